@@ -1,0 +1,1 @@
+#include "Form1.h"

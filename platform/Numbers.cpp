@@ -1,0 +1,64 @@
+#include "Numbers.h"
+
+namespace Numbers {
+
+QString TwoDigits(qint64 n)
+{
+    return (QStringLiteral("0") + QString::number(n)).right(2);
+}
+
+double LeadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const qsizetype digitsStart = i;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    qsizetype end = i;
+    if (i < text.size() && text[i] == u'.') {
+        qsizetype j = i + 1;
+        while (j < text.size() && text[j].isDigit() && text[j].unicode() < 128)
+            ++j;
+        if (j > i + 1)
+            end = j;
+    }
+    const bool anyDigit = end > digitsStart;
+    return anyDigit ? text.mid(start, end - start).toDouble() : 0.0;
+}
+
+int ByteOf(qint32 value, int k)
+{
+    return (value >> (8 * k)) & 255;
+}
+
+qint32 WrapAdd(qint32 a, qint32 b)
+{
+    return qint32(quint32(a) + quint32(b));
+}
+
+qint32 WrapMul(qint32 a, qint32 b)
+{
+    return qint32(quint32(a) * quint32(b));
+}
+
+qint32 TrackEnd(qint32 t, qint32 length)
+{
+    return WrapAdd(t, WrapMul(length, 256));
+}
+
+qint32 PackTmsf(int track, int minutes, int seconds, int frames)
+{
+    return qint32(quint32(track & 255) | quint32(minutes & 255) << 8 | quint32(seconds & 255) << 16
+                  | quint32(frames & 255) << 24);
+}
+
+qint32 PackMsf(int minutes, int seconds, int frames)
+{
+    return PackTmsf(minutes, seconds, frames, 0);
+}
+
+} // namespace Numbers

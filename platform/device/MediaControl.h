@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// The multimedia device control as the windows see it: a strip of transport
+// buttons plus properties and verbs addressing one open media device.
+// Setting a property only stores it; setCommand carries a verb out at once.
+// A verb that cannot be carried out changes nothing and reports nothing.
+class MediaControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum ModeCode {
+        ModeNotOpen = 524,
+        ModeStopped = 525,
+        ModePlaying = 526,
+        ModeSeeking = 528,
+        ModePaused = 529,
+        ModeOpen = 530,
+    };
+    enum TimeFormatCode {
+        FormatMilliseconds = 0,
+        FormatTmsf = 10,
+    };
+
+    using QWidget::QWidget;
+
+    virtual QString DeviceType() const = 0;
+    virtual void setDeviceType(const QString &type) = 0;
+    virtual QString FileName() const = 0;
+    virtual void setFileName(const QString &path) = 0;
+
+    // "Open", "Close", "Play", "Stop", "Prev", "Next", "Step", "Back", "Pause", "Eject".
+    virtual void setCommand(const QString &verb) = 0;
+
+    virtual int TimeFormat() const = 0;
+    virtual void setTimeFormat(int format) = 0;
+    virtual qint32 From() const = 0;
+    virtual void setFrom(qint32 value) = 0;
+    virtual qint32 To() const = 0;
+    virtual void setTo(qint32 value) = 0;
+    virtual qint32 Track() const = 0;
+    virtual void setTrack(qint32 track) = 0;
+
+    virtual qint32 Tracks() const = 0;
+    virtual qint32 TrackLength() const = 0;
+    virtual qint32 Position() const = 0;
+    virtual int Mode() const = 0;
+
+    virtual bool Silent() const = 0;
+    virtual void setSilent(bool silent) = 0;
+    virtual int UpdateInterval() const = 0;
+    virtual void setUpdateInterval(int milliseconds) = 0;
+
+signals:
+    void StatusUpdate();
+    // Sent when the button is pressed, before the control carries out its own action.
+    void PauseClick();
+    void StopClick();
+    void EjectClick();
+};

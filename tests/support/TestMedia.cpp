@@ -1,0 +1,244 @@
+#include "TestMedia.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <gst/gst.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace TestMedia {
+
+namespace {
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+void AppendLe16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void AppendLe32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+void AppendBe32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToBigEndian(v, b);
+    out.append(b, 4);
+}
+
+// Interleaved 16-bit little-endian stereo samples of a sine, starting at phase 0.
+QByteArray SinePcm(qint64 sampleFrames, double frequency)
+{
+    QByteArray pcm;
+    pcm.reserve(sampleFrames * 4);
+    for (qint64 i = 0; i < sampleFrames; ++i) {
+        const auto v = qint16(std::lround(12000.0 * std::sin(2 * std::numbers::pi * frequency * i / SampleRate)));
+        AppendLe16(pcm, quint16(v));
+        AppendLe16(pcm, quint16(v));
+    }
+    return pcm;
+}
+
+QString Msf(int frames)
+{
+    return QString::asprintf("%02d:%02d:%02d", frames / (60 * FramesPerSecond), frames / FramesPerSecond % 60,
+                             frames % FramesPerSecond);
+}
+
+} // namespace
+
+double TrackFrequency(int track)
+{
+    return 220.0 + 110.0 * track;
+}
+
+bool WriteWav(const QString &path, int milliseconds, double frequency)
+{
+    const QByteArray pcm = SinePcm(qint64(milliseconds) * SampleRate / 1000, frequency);
+    QByteArray out("RIFF");
+    AppendLe32(out, quint32(36 + pcm.size()));
+    out.append("WAVEfmt ");
+    AppendLe32(out, 16);
+    AppendLe16(out, 1); // PCM
+    AppendLe16(out, 2);
+    AppendLe32(out, SampleRate);
+    AppendLe32(out, SampleRate * 4);
+    AppendLe16(out, 4);
+    AppendLe16(out, 16);
+    out.append("data");
+    AppendLe32(out, quint32(pcm.size()));
+    out.append(pcm);
+    return WriteFile(path, out);
+}
+
+bool WriteMidi(const QString &path, int notes)
+{
+    QByteArray track;
+    // Tempo 500000 us per quarter (120 bpm), then program 1 (piano) on channel 0.
+    track.append("\x00\xFF\x51\x03\x07\xA1\x20", 7);
+    track.append("\x00\xC0\x00", 3);
+    static const char pitches[] = {60, 64, 67, 72};
+    for (int i = 0; i < notes; ++i) {
+        const char pitch = pitches[i % 4];
+        track.append('\x00');
+        track.append('\x90');
+        track.append(pitch);
+        track.append('\x64');
+        // 480 ticks = one quarter, as a variable-length quantity (0x83 0x60).
+        track.append("\x83\x60", 2);
+        track.append('\x80');
+        track.append(pitch);
+        track.append('\x00');
+    }
+    track.append("\x00\xFF\x2F\x00", 4);
+
+    QByteArray out("MThd");
+    AppendBe32(out, 6);
+    out.append("\x00\x00\x00\x01\x01\xE0", 6); // format 0, one track, 480 ticks a quarter
+    out.append("MTrk");
+    AppendBe32(out, quint32(track.size()));
+    out.append(track);
+    return WriteFile(path, out);
+}
+
+bool WriteAvi(const QString &path, int milliseconds)
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    const int videoFrames = milliseconds * 25 / 1000;
+    const int audioBuffers = milliseconds / 10;
+    const QString description =
+        QStringLiteral("videotestsrc num-buffers=%1 ! video/x-raw,width=160,height=120,framerate=25/1 ! jpegenc ! "
+                       "avimux name=mux ! filesink name=out "
+                       "audiotestsrc num-buffers=%2 samplesperbuffer=441 freq=440 ! "
+                       "audio/x-raw,rate=44100,channels=2,format=S16LE ! mux.")
+            .arg(videoFrames)
+            .arg(audioBuffers);
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (!pipeline) {
+        g_clear_error(&error);
+        return false;
+    }
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    g_object_set(sink, "location", QFile::encodeName(path).constData(), nullptr);
+    gst_object_unref(sink);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *message = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
+                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+QString WriteDiscImage(const QString &folder, const QString &base, const QList<DiscTrack> &tracks)
+{
+    const QString binName = base + QStringLiteral(".bin");
+    QByteArray bin;
+    QString cue = QStringLiteral("FILE \"%1\" BINARY\n").arg(binName);
+    int start = 0;
+    for (int i = 0; i < tracks.size(); ++i) {
+        const int number = i + 1;
+        const DiscTrack &t = tracks[i];
+        cue += QString::asprintf("  TRACK %02d %s\n    INDEX 01 ", number, t.data ? "MODE1/2352" : "AUDIO")
+               + Msf(start) + QLatin1Char('\n');
+        if (t.data) {
+            // Mode 1 sectors: sync pattern, header, zero user data.
+            for (int f = 0; f < t.frames; ++f) {
+                QByteArray sector(BytesPerFrame, '\0');
+                sector[0] = '\x00';
+                for (int k = 1; k <= 10; ++k)
+                    sector[k] = '\xFF';
+                const int address = start + f + 150;
+                auto bcd = [](int v) { return char((v / 10) << 4 | (v % 10)); };
+                sector[12] = bcd(address / (60 * FramesPerSecond));
+                sector[13] = bcd(address / FramesPerSecond % 60);
+                sector[14] = bcd(address % FramesPerSecond);
+                sector[15] = 1;
+                bin.append(sector);
+            }
+        } else {
+            bin.append(SinePcm(qint64(t.frames) * SamplesPerFrame, TrackFrequency(number)));
+        }
+        start += t.frames;
+    }
+    const QString cuePath = QDir(folder).filePath(base + QStringLiteral(".cue"));
+    if (!WriteFile(QDir(folder).filePath(binName), bin) || !WriteFile(cuePath, cue.toUtf8()))
+        return {};
+    return cuePath;
+}
+
+QList<DiscTrack> AudioTracks(const QList<int> &seconds, int extraFrames)
+{
+    QList<DiscTrack> tracks;
+    for (int s : seconds)
+        tracks.append(DiscTrack{s * FramesPerSecond + extraFrames});
+    return tracks;
+}
+
+bool WriteEmpty(const QString &path)
+{
+    return WriteFile(path, {});
+}
+
+bool WriteGarbage(const QString &path, int bytes)
+{
+    QByteArray out(bytes, '\0');
+    QRandomGenerator generator(12345);
+    for (char &c : out)
+        c = char(generator.bounded(256));
+    return WriteFile(path, out);
+}
+
+bool WriteTruncatedCopy(const QString &source, const QString &path, int keepBytes)
+{
+    QFile in(source);
+    return in.open(QIODevice::ReadOnly) && WriteFile(path, in.read(keepBytes));
+}
+
+QString WriteCueWithoutBin(const QString &folder, const QString &base)
+{
+    const QString cuePath = QDir(folder).filePath(base + QStringLiteral(".cue"));
+    const QString cue = QStringLiteral("FILE \"%1.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n").arg(base);
+    return WriteFile(cuePath, cue.toUtf8()) ? cuePath : QString();
+}
+
+bool WriteStandardSet(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QDir dir(folder);
+    QList<int> tenSeconds(10, 1), twentySeconds(20, 1);
+    QList<DiscTrack> dataDisc{{4 * FramesPerSecond, true}};
+    dataDisc.append(AudioTracks({3, 2}));
+    return !WriteDiscImage(folder, QStringLiteral("disc5"), AudioTracks({4, 3, 5, 2, 3})).isEmpty()
+           && !WriteDiscImage(folder, QStringLiteral("disc10"), AudioTracks(tenSeconds)).isEmpty()
+           && !WriteDiscImage(folder, QStringLiteral("disc20"), AudioTracks(twentySeconds)).isEmpty()
+           && !WriteDiscImage(folder, QStringLiteral("datadisc"), dataDisc).isEmpty()
+           && WriteWav(dir.filePath(QStringLiteral("tone.wav")), 3000)
+           && WriteMidi(dir.filePath(QStringLiteral("tune.mid")))
+           && WriteAvi(dir.filePath(QStringLiteral("clip.avi")), 2000);
+}
+
+} // namespace TestMedia

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Media made on the spot for tests and benchmarks: nothing is downloaded
+// and nothing binary is committed.
+namespace TestMedia {
+
+constexpr int SampleRate = 44100;
+constexpr int FramesPerSecond = 75;    // CD sectors per second
+constexpr int SamplesPerFrame = 588;   // stereo samples per CD sector
+constexpr int BytesPerFrame = 2352;
+
+struct DiscTrack {
+    int frames;        // length in CD frames (1/75 s)
+    bool data = false; // a data track (MODE1/2352) instead of audio
+};
+
+// The tone of an audio track: a sine whose pitch tells the tracks apart.
+double TrackFrequency(int track);
+
+// A 16-bit stereo WAV of a sine tone. Returns false when it cannot be written.
+bool WriteWav(const QString &path, int milliseconds, double frequency = 440.0);
+
+// A type-0 standard MIDI file holding `notes` quarter notes at 120 beats a minute.
+bool WriteMidi(const QString &path, int notes = 4);
+
+// An AVI with a test picture (MJPEG, 160x120, 25 fps) and a sine sound track.
+bool WriteAvi(const QString &path, int milliseconds);
+
+// A CUE sheet and its BIN beside it ("<base>.cue", "<base>.bin"); returns the CUE's path.
+// Audio track n is a sine of TrackFrequency(n), little-endian as on a disc image.
+QString WriteDiscImage(const QString &folder, const QString &base, const QList<DiscTrack> &tracks);
+
+// Audio tracks of the given lengths in whole seconds plus `extraFrames` each, so
+// lengths are not whole seconds.
+QList<DiscTrack> AudioTracks(const QList<int> &seconds, int extraFrames = 10);
+
+// Bad files for the failure paths.
+bool WriteEmpty(const QString &path);
+bool WriteGarbage(const QString &path, int bytes = 4096);
+// The first `keepBytes` of a good file, its header promising more.
+bool WriteTruncatedCopy(const QString &source, const QString &path, int keepBytes);
+// A CUE naming a BIN that does not exist.
+QString WriteCueWithoutBin(const QString &folder, const QString &base);
+
+// The standard set used by the end-to-end tests and the benchmarks, written
+// into `folder`: disc5.cue (5 audio tracks), disc10.cue, disc20.cue,
+// datadisc.cue (a data track, then audio), tone.wav, tune.mid, clip.avi.
+bool WriteStandardSet(const QString &folder);
+
+} // namespace TestMedia
