@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QLineEdit>
+
+// A locked single-line field of the liquid-crystal display: its own text and
+// background colours, no editing, and a click signal for the track cells.
+class LcdField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    LcdField(const QString &text, const QColor &textColour, Qt::Alignment alignment, QWidget *parent);
+
+    QColor textColour() const;
+    void setTextColour(const QColor &colour);
+    QColor backgroundColour() const;
+    void setBackgroundColour(const QColor &colour);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void setColour(QPalette::ColorRole role, const QColor &colour);
+};
