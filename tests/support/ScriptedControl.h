@@ -15,7 +15,7 @@ public:
     using MediaControl::MediaControl;
 
     // What the scripted device reports.
-    qint32 tracks = 0;
+    qint32 tracks = 0;                  // reported while a device is open
     QHash<qint32, qint32> trackLengths; // by track; a missing track reads 0
     qint32 position = 0;
     int mode = ModeNotOpen;
@@ -37,7 +37,7 @@ public:
     void setTo(qint32 value) override { to = value; }
     qint32 Track() const override { return track; }
     void setTrack(qint32 value) override { track = value; }
-    qint32 Tracks() const override { return tracks; }
+    qint32 Tracks() const override { return mode == ModeNotOpen ? 0 : tracks; }
     qint32 TrackLength() const override { return trackLengths.value(track); }
     qint32 Position() const override { return position; }
     int Mode() const override { return mode; }
