@@ -1,0 +1,8 @@
+#include "ProgramFolder.h"
+
+#include <QCoreApplication>
+
+QString ProgramFolder::Path()
+{
+    return QCoreApplication::applicationDirPath();
+}
