@@ -1,0 +1,75 @@
+#pragma once
+
+#include "MediaControl.h"
+#include "MediaDevice.h"
+
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QToolButton;
+
+// The device control: nine transport buttons over the one open media device,
+// a CD (CdDevice) or a media file (FileDevice).
+class DeviceControl : public MediaControl
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceControl(QWidget *parent = nullptr);
+    ~DeviceControl() override;
+
+    // For tests, which have no sound card or display: the sinks that devices
+    // opened from now on play into. An empty factory brings back the control's
+    // own (autoaudiosink; ximagesink in a window of the video's own).
+    void setSinkFactories(SinkFactory audio, SinkFactory video);
+
+    QString DeviceType() const override { return deviceType; }
+    void setDeviceType(const QString &type) override { deviceType = type; }
+    QString FileName() const override { return fileName; }
+    void setFileName(const QString &path) override { fileName = path; }
+    void setCommand(const QString &verb) override;
+    int TimeFormat() const override { return timeFormat; }
+    void setTimeFormat(int format) override;
+    qint32 From() const override { return from.value_or(0); }
+    void setFrom(qint32 value) override { from = value; }
+    qint32 To() const override { return to.value_or(0); }
+    void setTo(qint32 value) override { to = value; }
+    qint32 Track() const override { return track; }
+    void setTrack(qint32 value) override { track = value; }
+    qint32 Tracks() const override;
+    qint32 TrackLength() const override;
+    qint32 Position() const override;
+    int Mode() const override;
+    bool Silent() const override { return silent; }
+    void setSilent(bool value) override;
+    int UpdateInterval() const override { return statusTimer.isActive() ? statusTimer.interval() : 0; }
+    void setUpdateInterval(int milliseconds) override;
+
+private:
+    enum Button { Prev, Next, Play, Pause, Back, Step, Stop, Record, Eject, ButtonCount };
+
+    // The usual media symbol of a button.
+    static QIcon symbol(Button button);
+    void carryOut(const QString &verb);
+    void openDevice();
+    void playRange();
+    void pressed(Button button);
+    void updateButtons();
+
+    std::array<QToolButton *, ButtonCount> buttons{};
+    QString deviceType;
+    QString fileName;
+    int timeFormat = FormatMilliseconds;
+    std::optional<qint32> from;
+    std::optional<qint32> to;
+    qint32 track = 0;
+    bool silent = false;
+    QTimer statusTimer;
+    SinkFactory audioSink;
+    SinkFactory videoSink;
+    std::unique_ptr<MediaDevice> device;
+    QString openDeviceKey; // what "Open" asked for when `device` was opened
+};

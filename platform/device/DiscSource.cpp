@@ -1,0 +1,85 @@
+#include "DiscSource.h"
+
+#include <cdio/cdio.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int BytesPerSample = 4; // 16-bit stereo
+constexpr int SectorsPerRead = 8;
+
+} // namespace
+
+DiscSource::DiscSource(CdIo_t *cdio, GstAppSrc *appsrc)
+    : cdio(cdio)
+{
+    GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
+                                        "interleaved", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, 2,
+                                        nullptr);
+    g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
+                 nullptr);
+    gst_caps_unref(caps);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = &DiscSource::onNeedData;
+    callbacks.seek_data = &DiscSource::onSeekData;
+    gst_app_src_set_callbacks(appsrc, &callbacks, this, nullptr);
+}
+
+qint64 DiscSource::sampleAt(qint64 time)
+{
+    // Rounding up maps the time of a sector's start, itself rounded down, back onto that sector exactly.
+    return qint64(gst_util_uint64_scale_ceil(guint64(time), SampleRate, GST_SECOND));
+}
+
+void DiscSource::setRange(qint64 startTime, qint64 endTime)
+{
+    const std::lock_guard lock(mutex);
+    nextSample = sampleAt(startTime);
+    endSample = sampleAt(endTime);
+}
+
+gboolean DiscSource::onSeekData(GstAppSrc *, guint64 time, gpointer source)
+{
+    auto *self = static_cast<DiscSource *>(source);
+    const std::lock_guard lock(self->mutex);
+    self->nextSample = sampleAt(qint64(time));
+    return TRUE;
+}
+
+void DiscSource::onNeedData(GstAppSrc *appsrc, guint, gpointer source)
+{
+    static_cast<DiscSource *>(source)->pushNext(appsrc);
+}
+
+void DiscSource::pushNext(GstAppSrc *appsrc)
+{
+    std::unique_lock lock(mutex);
+    const qint64 first = nextSample;
+    const qint64 count = std::min<qint64>(endSample - first, SectorsPerRead * SamplesPerSector - first % SamplesPerSector);
+    if (count <= 0) {
+        lock.unlock();
+        gst_app_src_end_of_stream(appsrc);
+        return;
+    }
+    const lsn_t sector = lsn_t(first / SamplesPerSector);
+    const int sectors = int((first % SamplesPerSector + count + SamplesPerSector - 1) / SamplesPerSector);
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, gsize(sectors) * CDIO_CD_FRAMESIZE_RAW, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    const bool read = cdio_read_audio_sectors(cdio, map.data, sector, sectors) == DRIVER_OP_SUCCESS;
+    gst_buffer_unmap(buffer, &map);
+    if (!read) {
+        lock.unlock();
+        gst_buffer_unref(buffer);
+        gst_app_src_end_of_stream(appsrc);
+        return;
+    }
+    gst_buffer_resize(buffer, gssize(first % SamplesPerSector) * BytesPerSample, gssize(count) * BytesPerSample);
+    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(guint64(first), GST_SECOND, SampleRate);
+    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(guint64(first + count), GST_SECOND, SampleRate)
+                                  - GST_BUFFER_PTS(buffer);
+    nextSample = first + count;
+    lock.unlock();
+    gst_app_src_push_buffer(appsrc, buffer);
+}

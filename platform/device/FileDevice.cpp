@@ -1,0 +1,160 @@
+#include "FileDevice.h"
+
+#include "MediaControl.h"
+
+#include <gst/base/gsttypefindhelper.h>
+#include <gst/video/video.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+enum class Kind { Wave, Midi, Avi };
+
+// Audio has no frames of its own: it steps as a disc does.
+constexpr qint64 AudioFrameTime = GST_SECOND / 75;
+// FluidSynth's own gain is very quiet next to the other devices.
+constexpr double SynthGain = 1.0;
+// playbin's flags: video, audio, software volume.
+constexpr guint PlayVideo = 0x1, PlayAudio = 0x2, SoftVolume = 0x10;
+
+std::optional<Kind> kindOfContent(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(4096);
+    GstCaps *caps = gst_type_find_helper_for_data(nullptr, reinterpret_cast<const guint8 *>(head.constData()),
+                                                  gsize(head.size()), nullptr);
+    if (!caps)
+        return std::nullopt;
+    const QByteArray name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    gst_caps_unref(caps);
+    if (name == "audio/x-wav")
+        return Kind::Wave;
+    if (name == "audio/midi")
+        return Kind::Midi;
+    if (name == "video/x-msvideo")
+        return Kind::Avi;
+    return std::nullopt;
+}
+
+std::optional<Kind> kindOfName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"wav")
+        return Kind::Wave;
+    if (suffix == u"mid" || suffix == u"midi")
+        return Kind::Midi;
+    if (suffix == u"avi")
+        return Kind::Avi;
+    return std::nullopt;
+}
+
+bool typeAccepts(const QString &type, Kind kind)
+{
+    if (type.isEmpty())
+        return true;
+    if (type.compare(u"WaveAudio", Qt::CaseInsensitive) == 0)
+        return kind == Kind::Wave;
+    if (type.compare(u"AVIVideo", Qt::CaseInsensitive) == 0)
+        return kind == Kind::Avi;
+    return false;
+}
+
+void onElementSetup(GstElement *, GstElement *element, gpointer)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (factory && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fluiddec"))
+        g_object_set(element, "synth-gain", SynthGain, nullptr);
+}
+
+} // namespace
+
+std::unique_ptr<FileDevice> FileDevice::open(const QString &type, const QString &path, const SinkFactory &audioSink,
+                                             const SinkFactory &videoSink)
+{
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    std::optional<Kind> kind = kindOfContent(path);
+    if (!kind)
+        kind = kindOfName(path);
+    if (!kind || !typeAccepts(type, *kind))
+        return nullptr;
+    GstElement *playbin = gst_element_factory_make("playbin", nullptr);
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    g_object_set(playbin, "uri", uri.constData(), "audio-sink", audioSink(), nullptr);
+    if (*kind == Kind::Avi)
+        g_object_set(playbin, "video-sink", videoSink(), "flags", PlayVideo | PlayAudio | SoftVolume, nullptr);
+    else
+        g_object_set(playbin, "flags", PlayAudio | SoftVolume, nullptr);
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(onElementSetup), nullptr);
+    std::unique_ptr<FileDevice> device(new FileDevice(playbin));
+    if (!device->preroll() || !device->readLength())
+        return nullptr;
+    device->readFrameTime();
+    return device;
+}
+
+FileDevice::FileDevice(GstElement *playbin)
+    : MediaDevice(playbin, playbin)
+    , frameTime(AudioFrameTime)
+{
+}
+
+bool FileDevice::readLength()
+{
+    gint64 duration = 0;
+    if (!gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) || duration <= 0)
+        return false;
+    length = duration;
+    setTracks({{0, length, true}}, 0);
+    return true;
+}
+
+void FileDevice::readFrameTime()
+{
+    GstPad *pad = nullptr;
+    g_signal_emit_by_name(pipeline, "get-video-pad", 0, &pad);
+    if (!pad)
+        return;
+    if (GstCaps *caps = gst_pad_get_current_caps(pad)) {
+        GstVideoInfo info;
+        if (gst_video_info_from_caps(&info, caps) && info.fps_n > 0 && info.fps_d > 0)
+            frameTime = qint64(gst_util_uint64_scale(GST_SECOND, guint64(info.fps_d), guint64(info.fps_n)));
+        gst_caps_unref(caps);
+    }
+    gst_object_unref(pad);
+}
+
+bool FileDevice::hasFormat(int format) const
+{
+    return format == MediaControl::FormatMilliseconds;
+}
+
+int FileDevice::naturalFormat() const
+{
+    return MediaControl::FormatMilliseconds;
+}
+
+qint32 FileDevice::trackLength(qint32, int) const
+{
+    return qint32(length / GST_MSECOND);
+}
+
+qint32 FileDevice::position(int) const
+{
+    return qint32(place().time / GST_MSECOND);
+}
+
+std::optional<qint64> FileDevice::timeOf(qint32 value, int) const
+{
+    return value < 0 ? std::nullopt : std::optional(qint64(value) * GST_MSECOND);
+}
+
+qint64 FileDevice::steppedTime(qint64 time, int frames) const
+{
+    return time + frames * frameTime;
+}

@@ -1,0 +1,261 @@
+#include "MediaDevice.h"
+
+#include "MediaControl.h"
+
+#include <algorithm>
+
+namespace {
+
+// Long enough for a soundfont to load, short enough that a bad file fails at once.
+constexpr GstClockTime PrerollLimit = 5 * GST_SECOND;
+constexpr qint64 PreviousAgainMs = 3000;
+
+} // namespace
+
+MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget)
+    : pipeline(pipeline)
+    , muteTarget(muteTarget)
+{
+    gst_object_ref_sink(pipeline);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    busWatch = gst_bus_add_watch(bus, &MediaDevice::onBusMessage, this);
+    gst_object_unref(bus);
+}
+
+MediaDevice::~MediaDevice()
+{
+    shutDown();
+    g_source_remove(busWatch);
+    gst_object_unref(pipeline);
+}
+
+void MediaDevice::shutDown()
+{
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+}
+
+bool MediaDevice::preroll()
+{
+    if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    return gst_element_get_state(pipeline, nullptr, nullptr, PrerollLimit) == GST_STATE_CHANGE_SUCCESS;
+}
+
+void MediaDevice::setTracks(const QList<Track> &tracks, qint64 startTime)
+{
+    trackTable = tracks;
+    parked = startTime;
+    rangeStart = startTime;
+    rangeEnd = mediaEnd();
+}
+
+int MediaDevice::mode() const
+{
+    switch (state) {
+    case State::NoMedium:
+        return MediaControl::ModeOpen;
+    case State::Stopped:
+        return MediaControl::ModeStopped;
+    case State::Paused:
+        return MediaControl::ModePaused;
+    case State::Playing:
+        break;
+    }
+    return seeking ? MediaControl::ModeSeeking : MediaControl::ModePlaying;
+}
+
+MediaDevice::Place MediaDevice::place() const
+{
+    qint64 time = parked;
+    if (state == State::Playing && !seeking) {
+        gint64 position = 0;
+        if (gst_element_query_position(pipeline, GST_FORMAT_TIME, &position))
+            time = std::clamp(qint64(position), rangeStart, rangeEnd);
+    }
+    const bool atRangeEnd = time == rangeEnd && time > 0;
+    return {trackIndexAt(atRangeEnd ? time - 1 : time), time};
+}
+
+qint64 MediaDevice::mediaEnd() const
+{
+    return trackTable.isEmpty() ? 0 : trackTable.last().end;
+}
+
+int MediaDevice::trackIndexAt(qint64 time) const
+{
+    int index = 0;
+    while (index + 1 < trackTable.size() && trackTable[index + 1].start <= time)
+        ++index;
+    return index;
+}
+
+qint64 MediaDevice::playableEnd(qint64 time) const
+{
+    int index = trackIndexAt(time);
+    if (!trackTable[index].playable)
+        return time;
+    while (index + 1 < trackTable.size() && trackTable[index + 1].playable)
+        ++index;
+    return trackTable[index].end;
+}
+
+void MediaDevice::play(std::optional<qint64> from, std::optional<qint64> to)
+{
+    if (!hasMedium())
+        return;
+    const qint64 start = from.value_or(place().time);
+    if (start < 0 || start > mediaEnd() || !trackTable[trackIndexAt(start)].playable)
+        return;
+    const qint64 end = std::min(to.value_or(mediaEnd()), playableEnd(start));
+    if (end < start)
+        return;
+    run(start, end);
+}
+
+void MediaDevice::run(qint64 start, qint64 end)
+{
+    if (start == end) {
+        // Nothing to play: the device simply stands at the end of the range.
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    } else if (!seek(start, end) || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        return;
+    }
+    parked = start;
+    rangeStart = start;
+    rangeEnd = end;
+    seeking = start != end;
+    setState(start == end ? State::Stopped : State::Playing);
+}
+
+bool MediaDevice::seek(qint64 start, qint64 end)
+{
+    return gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, end);
+}
+
+void MediaDevice::resume()
+{
+    if (state == State::Paused)
+        run(parked, rangeEnd);
+}
+
+void MediaDevice::pause()
+{
+    if (state != State::Playing)
+        return;
+    parked = place().time;
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    setState(State::Paused);
+}
+
+void MediaDevice::stop()
+{
+    if (state == State::Playing) {
+        parked = place().time;
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    }
+    if (hasMedium())
+        setState(State::Stopped);
+}
+
+void MediaDevice::previousTrack()
+{
+    if (!hasMedium())
+        return;
+    const bool again = lastPrevious.isValid() && lastPrevious.elapsed() < PreviousAgainMs;
+    lastPrevious.start();
+    int index = place().track;
+    if (again) {
+        int earlier = index - 1;
+        while (earlier >= 0 && !trackTable[earlier].playable)
+            --earlier;
+        if (earlier >= 0)
+            index = earlier;
+    }
+    if (trackTable[index].playable)
+        moveTo(trackTable[index].start);
+}
+
+void MediaDevice::nextTrack()
+{
+    if (!hasMedium())
+        return;
+    int index = place().track + 1;
+    while (index < trackTable.size() && !trackTable[index].playable)
+        ++index;
+    moveTo(index < trackTable.size() ? trackTable[index].start : mediaEnd());
+}
+
+void MediaDevice::step(int frames)
+{
+    if (!hasMedium() || state == State::Playing)
+        return;
+    const qint64 target = steppedTime(place().time, frames);
+    if (target >= 0 && target <= mediaEnd())
+        moveTo(target);
+}
+
+void MediaDevice::moveTo(qint64 target)
+{
+    if (state == State::Playing) {
+        run(target, target < rangeEnd ? rangeEnd : playableEnd(target));
+        return;
+    }
+    parked = target;
+    rangeStart = target;
+    if (target >= rangeEnd)
+        rangeEnd = playableEnd(target);
+    emit stateChanged();
+}
+
+void MediaDevice::setMuted(bool muted)
+{
+    g_object_set(muteTarget, "mute", gboolean(muted), nullptr);
+}
+
+void MediaDevice::releaseMedium()
+{
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    trackTable.clear();
+    parked = rangeStart = rangeEnd = 0;
+    seeking = false;
+    setState(State::NoMedium);
+}
+
+void MediaDevice::setState(State next)
+{
+    state = next;
+    emit stateChanged();
+}
+
+gboolean MediaDevice::onBusMessage(GstBus *, GstMessage *message, gpointer device)
+{
+    auto *self = static_cast<MediaDevice *>(device);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (self->seeking) {
+            self->seeking = false;
+            emit self->stateChanged();
+        }
+        break;
+    case GST_MESSAGE_EOS:
+        // An end left over from a range that a newer "Play" replaced is not this range's end.
+        if (self->state == State::Playing && !self->seeking) {
+            self->parked = self->rangeEnd;
+            gst_element_set_state(self->pipeline, GST_STATE_PAUSED);
+            self->setState(State::Stopped);
+        }
+        break;
+    case GST_MESSAGE_ERROR:
+        if (self->state == State::Playing) {
+            self->parked = self->place().time;
+            self->seeking = false;
+            gst_element_set_state(self->pipeline, GST_STATE_PAUSED);
+            self->setState(State::Stopped);
+        }
+        break;
+    default:
+        break;
+    }
+    return G_SOURCE_CONTINUE;
+}

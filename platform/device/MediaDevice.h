@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+
+#include <gst/gst.h>
+
+#include <functional>
+#include <optional>
+
+// Makes a fresh sink element each time it is called; the pipeline takes it over.
+using SinkFactory = std::function<GstElement *()>;
+
+// One open medium behind the device control: a GStreamer pipeline and the
+// medium's tracks on one timeline in nanoseconds. The pipeline only runs while
+// playing; otherwise the device just remembers where it stands. Subclasses
+// build the pipeline, fill the track table and translate packed values.
+class MediaDevice : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~MediaDevice() override;
+
+    virtual bool hasFormat(int format) const = 0;
+    // The format the device starts in.
+    virtual int naturalFormat() const = 0;
+    virtual qint32 trackLength(qint32 track, int format) const = 0;
+    virtual qint32 position(int format) const = 0;
+    // A packed value as a time on the timeline; none when it names no place.
+    virtual std::optional<qint64> timeOf(qint32 value, int format) const = 0;
+    virtual bool canEject() const { return false; }
+    virtual void eject() {}
+
+    qint32 tracks() const { return qint32(trackTable.size()); }
+    int mode() const;
+    bool isPlaying() const { return state == State::Playing; }
+    bool isPaused() const { return state == State::Paused; }
+    bool hasMedium() const { return state != State::NoMedium; }
+
+    // From `from` (else where the device stands) to `to` (else the end), both
+    // clamped to the playable stretch; nothing happens when `from` is not playable.
+    void play(std::optional<qint64> from, std::optional<qint64> to);
+    void resume();
+    void pause();
+    void stop();
+    void previousTrack();
+    void nextTrack();
+    // Moves `frames` frames forward (negative: back), never while playing.
+    void step(int frames);
+    void setMuted(bool muted);
+
+signals:
+    // Mode or position changed other than by the passing of time.
+    void stateChanged();
+
+protected:
+    struct Track {
+        qint64 start;
+        qint64 end;
+        bool playable;
+    };
+    struct Place {
+        int track; // index into the track table
+        qint64 time;
+    };
+
+    // Takes over `pipeline`; `muteTarget` is the element inside it whose "mute" silences it.
+    MediaDevice(GstElement *pipeline, GstElement *muteTarget);
+
+    // Brings the pipeline to PAUSED and waits a bounded time for it; false when it fails.
+    bool preroll();
+    void setTracks(const QList<Track> &tracks, qint64 startTime);
+    const QList<Track> &table() const { return trackTable; }
+    // Where the device stands and in which track. At the end of the range last
+    // played, the place counts as the end of the track holding the range's last moment.
+    Place place() const;
+    // Drops the medium: the pipeline stops, the track table empties.
+    void releaseMedium();
+    // Stops the pipeline for good; subclasses call it before freeing what feeds it.
+    void shutDown();
+
+    // Positions the pipeline at `start`, to end at `end`.
+    virtual bool seek(qint64 start, qint64 end);
+    virtual qint64 steppedTime(qint64 time, int frames) const = 0;
+
+    GstElement *const pipeline;
+
+private:
+    enum class State { Stopped, Playing, Paused, NoMedium };
+
+    static gboolean onBusMessage(GstBus *bus, GstMessage *message, gpointer device);
+    qint64 mediaEnd() const;
+    int trackIndexAt(qint64 time) const;
+    // The end of the run of playable tracks from the track holding `time`; `time` itself when that is not playable.
+    qint64 playableEnd(qint64 time) const;
+    void run(qint64 start, qint64 end);
+    void moveTo(qint64 target);
+    void setState(State next);
+
+    GstElement *const muteTarget;
+    guint busWatch = 0;
+    QList<Track> trackTable;
+    State state = State::Stopped;
+    bool seeking = false;
+    qint64 parked = 0;
+    qint64 rangeStart = 0;
+    qint64 rangeEnd = 0;
+    QElapsedTimer lastPrevious;
+};

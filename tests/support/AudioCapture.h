@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <gst/app/gstappsink.h>
+
+#include <functional>
+#include <mutex>
+
+// Stands in for a sound card: sinks that take what a pipeline plays, in real
+// time, as 16-bit little-endian interleaved stereo at 44.1 kHz, and keep every
+// sample so a test can check what reached the output.
+class AudioCapture
+{
+public:
+    static constexpr int SampleRate = 44100;
+    static constexpr int BytesPerFrame = 4; // one stereo sample
+
+    AudioCapture() = default;
+    AudioCapture(const AudioCapture &) = delete;
+    AudioCapture &operator=(const AudioCapture &) = delete;
+
+    // A new sink feeding this capture; the capture must outlive its pipeline.
+    GstElement *newSink();
+    // newSink as a factory, for DeviceControl::setSinkFactories.
+    std::function<GstElement *()> factory();
+
+    QByteArray samples() const;
+    qint64 frames() const;
+    // The largest magnitude of any sample kept; 0 for silence.
+    int peak() const;
+    // g_get_monotonic_time() when the first buffer arrived; 0 before that.
+    qint64 firstBufferTime() const;
+    // Forgets everything kept so far.
+    void clear();
+
+private:
+    static GstFlowReturn onNewSample(GstAppSink *appsink, gpointer capture);
+
+    mutable std::mutex mutex;
+    QByteArray kept;
+    qint64 firstBuffer = 0;
+};

@@ -1,0 +1,304 @@
+// The CD device on generated disc images, read through libcdio as a drive would be.
+#include "AudioCapture.h"
+#include "TestMedia.h"
+#include "platform/Numbers.h"
+#include "platform/device/DeviceControl.h"
+
+#include <QAbstractButton>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Numbers::ByteOf;
+using Numbers::PackMsf;
+using Numbers::PackTmsf;
+using Numbers::TrackEnd;
+
+namespace {
+
+struct TocEntry {
+    int track;
+    int lsn;
+};
+
+// The track list cd-info prints for an image, the lead-out last.
+QList<TocEntry> cdInfoToc(const QString &cue)
+{
+    QProcess cdInfo;
+    cdInfo.start(QStringLiteral("cd-info"), {"--no-device-info", "--no-cddb", "--cue-file", cue});
+    if (!cdInfo.waitForFinished(10000))
+        return {};
+    QList<TocEntry> toc;
+    static const QRegularExpression line(QStringLiteral(R"(^\s*(\d+): \d\d:\d\d:\d\d\s+(\d+) (audio|data|leadout))"),
+                                         QRegularExpression::MultilineOption);
+    for (const auto &match : line.globalMatch(QString::fromUtf8(cdInfo.readAllStandardOutput())))
+        toc.append({match.captured(1).toInt(), match.captured(2).toInt()});
+    return toc;
+}
+
+qint32 msfOfFrames(int frames)
+{
+    return PackMsf(frames / 4500, frames / 75 % 60, frames % 75);
+}
+
+// Frames from the start of its track of a TMSF position.
+int framesIntoTrack(qint32 tmsf)
+{
+    return ByteOf(tmsf, 1) * 4500 + ByteOf(tmsf, 2) * 75 + ByteOf(tmsf, 3);
+}
+
+} // namespace
+
+class DeviceCdTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void tocAgreesWithCdInfo_data();
+    void tocAgreesWithCdInfo();
+    void playsExactlyOneTrackAndStopsAtItsEnd();
+    void dataTrackNeverPlays();
+    void prevNextStepAndBack();
+    void pauseAndPlayButtonResume();
+    void ejectReleasesTheImage();
+    void missingDiscFailsOpen_data();
+    void missingDiscFailsOpen();
+
+private:
+    void openDisc(const QString &cue);
+
+    QTemporaryDir folder;
+    QString shortDisc;
+    AudioCapture capture;
+    std::unique_ptr<DeviceControl> mm;
+};
+
+void DeviceCdTest::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    QVERIFY(TestMedia::WriteStandardSet(folder.path()));
+    shortDisc = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("short"), TestMedia::AudioTracks({1, 1, 1}));
+    QVERIFY(!shortDisc.isEmpty());
+}
+
+void DeviceCdTest::init()
+{
+    mm = std::make_unique<DeviceControl>();
+    mm->setSinkFactories(capture.factory(), nullptr);
+    capture.clear();
+}
+
+void DeviceCdTest::cleanup()
+{
+    mm.reset();
+    qunsetenv("VANTREL_CD_DEVICE");
+}
+
+void DeviceCdTest::openDisc(const QString &cue)
+{
+    qputenv("VANTREL_CD_DEVICE", cue.toLocal8Bit());
+    mm->setDeviceType(QStringLiteral("CDAudio"));
+    mm->setTimeFormat(MediaControl::FormatTmsf);
+    mm->setCommand(QStringLiteral("Open"));
+}
+
+void DeviceCdTest::tocAgreesWithCdInfo_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::newRow("five audio tracks") << "disc5";
+    QTest::newRow("twenty tracks") << "disc20";
+    QTest::newRow("data track first") << "datadisc";
+}
+
+void DeviceCdTest::tocAgreesWithCdInfo()
+{
+    QFETCH(QString, base);
+    const QString cue = folder.filePath(base + QStringLiteral(".cue"));
+    const QList<TocEntry> toc = cdInfoToc(cue);
+    QVERIFY2(toc.size() >= 2, "cd-info printed no track list");
+    QCOMPARE(toc.last().track, 170);
+
+    openDisc(cue);
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
+    QCOMPARE(mm->Tracks(), toc.size() - 1);
+    for (int i = 0; i + 1 < toc.size(); ++i) {
+        mm->setTrack(toc[i].track);
+        QCOMPARE(mm->TrackLength(), msfOfFrames(toc[i + 1].lsn - toc[i].lsn));
+    }
+    mm->setTrack(toc.size());
+    QCOMPARE(mm->TrackLength(), 0);
+}
+
+void DeviceCdTest::playsExactlyOneTrackAndStopsAtItsEnd()
+{
+    openDisc(shortDisc);
+    mm->setTrack(2);
+    const qint32 length = mm->TrackLength();
+    const qint32 end = TrackEnd(2, length);
+    mm->setFrom(2);
+    mm->setTo(end);
+    mm->setCommand(QStringLiteral("Play"));
+    QCOMPARE(mm->From(), 0); // forgotten once the verb has run
+    QCOMPARE(mm->To(), 0);
+
+    int lastFrames = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (mm->Mode() != MediaControl::ModeStopped && clock.elapsed() < 10000) {
+        const qint32 position = mm->Position();
+        QCOMPARE(ByteOf(position, 0), 2);
+        QVERIFY(framesIntoTrack(position) >= lastFrames);
+        QVERIFY(framesIntoTrack(position) <= framesIntoTrack(end));
+        lastFrames = framesIntoTrack(position);
+        QTest::qWait(40);
+    }
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
+    QVERIFY2(lastFrames > 0, "the position never moved");
+    QCOMPARE(mm->Position(), end);
+
+    QFile bin(folder.filePath(QStringLiteral("short.bin")));
+    QVERIFY(bin.open(QIODevice::ReadOnly));
+    const int trackFrames = framesIntoTrack(end);
+    const int trackStart = TestMedia::AudioTracks({1})[0].frames;
+    QVERIFY(bin.seek(qint64(trackStart) * TestMedia::BytesPerFrame));
+    const QByteArray expected = bin.read(qint64(trackFrames) * TestMedia::BytesPerFrame);
+    const QByteArray played = capture.samples();
+    QCOMPARE(played.size(), expected.size());
+    QVERIFY2(played == expected, "the samples played are not track 2's");
+}
+
+void DeviceCdTest::dataTrackNeverPlays()
+{
+    openDisc(folder.filePath(QStringLiteral("datadisc.cue")));
+    QCOMPARE(mm->Tracks(), 3);
+    mm->setTrack(1);
+    mm->setFrom(1);
+    mm->setTo(TrackEnd(1, mm->TrackLength()));
+    const qint32 before = mm->Position();
+    mm->setCommand(QStringLiteral("Play"));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
+    QTest::qWait(300);
+    QCOMPARE(capture.frames(), 0);
+    QCOMPARE(mm->Position(), before);
+
+    // The audio after it plays, under its own number.
+    mm->setFrom(PackTmsf(3, 0, 1, 0));
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_VERIFY(capture.peak() > 1000);
+    QCOMPARE(ByteOf(mm->Position(), 0), 3);
+}
+
+void DeviceCdTest::prevNextStepAndBack()
+{
+    openDisc(folder.filePath(QStringLiteral("disc5.cue")));
+    QCOMPARE(mm->Position(), PackTmsf(1, 0, 0, 0));
+    mm->setCommand(QStringLiteral("Step"));
+    QCOMPARE(mm->Position(), PackTmsf(1, 0, 0, 1));
+    mm->setCommand(QStringLiteral("Back"));
+    mm->setCommand(QStringLiteral("Back")); // before the disc's start: nothing
+    QCOMPARE(mm->Position(), PackTmsf(1, 0, 0, 0));
+
+    mm->setFrom(PackTmsf(3, 0, 2, 5));
+    mm->setTo(PackTmsf(3, 0, 2, 5));
+    mm->setCommand(QStringLiteral("Play"));
+    QCOMPARE(mm->Position(), PackTmsf(3, 0, 2, 5));
+    mm->setCommand(QStringLiteral("Prev"));
+    QCOMPARE(mm->Position(), PackTmsf(3, 0, 0, 0));
+    mm->setCommand(QStringLiteral("Prev")); // again within 3 s: the track before
+    QCOMPARE(mm->Position(), PackTmsf(2, 0, 0, 0));
+    mm->setCommand(QStringLiteral("Next"));
+    QCOMPARE(mm->Position(), PackTmsf(3, 0, 0, 0));
+
+    // Playing: Prev keeps playing from the track's start; Step does nothing.
+    mm->setFrom(PackTmsf(3, 0, 1, 0));
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTest::qWait(3100); // let the last Prev be forgotten
+    mm->setCommand(QStringLiteral("Step"));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    mm->setCommand(QStringLiteral("Prev"));
+    QVERIFY(mm->Mode() == MediaControl::ModePlaying || mm->Mode() == MediaControl::ModeSeeking);
+    QCOMPARE(mm->Position(), PackTmsf(3, 0, 0, 0));
+    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+}
+
+void DeviceCdTest::pauseAndPlayButtonResume()
+{
+    openDisc(shortDisc);
+    mm->setFrom(1);
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTest::qWait(300);
+    mm->setCommand(QStringLiteral("Pause"));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModePaused));
+    const qint32 paused = mm->Position();
+    QVERIFY(framesIntoTrack(paused) > 0);
+    QTest::qWait(300);
+    QCOMPARE(mm->Position(), paused);
+
+    auto *play = mm->findChild<QAbstractButton *>(QStringLiteral("Play"));
+    QVERIFY(play && play->isEnabled());
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCOMPARE(mm->Position(), paused);
+    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_VERIFY(framesIntoTrack(mm->Position()) > framesIntoTrack(paused));
+    QCOMPARE(ByteOf(mm->Position(), 0), 1);
+}
+
+void DeviceCdTest::ejectReleasesTheImage()
+{
+    openDisc(folder.filePath(QStringLiteral("disc5.cue")));
+    mm->setFrom(2);
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    mm->setCommand(QStringLiteral("Eject"));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeOpen));
+    QCOMPARE(mm->Tracks(), 0);
+    mm->setCommand(QStringLiteral("Play"));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeOpen));
+
+    mm->setCommand(QStringLiteral("Open")); // reads the disc again
+    QCOMPARE(mm->Tracks(), 5);
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
+}
+
+void DeviceCdTest::missingDiscFailsOpen_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::newRow("no such image") << "nothing.cue";
+    QTest::newRow("cue without its bin") << "lonely.cue";
+    QTest::newRow("garbage") << "garbage.cue";
+    QTest::newRow("empty") << "empty.cue";
+}
+
+void DeviceCdTest::missingDiscFailsOpen()
+{
+    QFETCH(QString, image);
+    QVERIFY(!TestMedia::WriteCueWithoutBin(folder.path(), QStringLiteral("lonely")).isEmpty());
+    QVERIFY(TestMedia::WriteGarbage(folder.filePath(QStringLiteral("garbage.cue"))));
+    QVERIFY(TestMedia::WriteEmpty(folder.filePath(QStringLiteral("empty.cue"))));
+
+    openDisc(folder.filePath(QStringLiteral("disc5.cue")));
+    openDisc(folder.filePath(image)); // the same device type: the disc is not read again
+    QCOMPARE(mm->Tracks(), 5);
+    mm->setCommand(QStringLiteral("Close"));
+    mm->setCommand(QStringLiteral("Open"));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
+    QCOMPARE(mm->Tracks(), 0);
+    mm->setCommand(QStringLiteral("Play"));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
+
+    qputenv("VANTREL_CD_DEVICE", folder.filePath(QStringLiteral("disc5.cue")).toLocal8Bit());
+    mm->setCommand(QStringLiteral("Open"));
+    QCOMPARE(mm->Tracks(), 5);
+}
+
+QTEST_MAIN(DeviceCdTest)
+#include "tst_devicecd.moc"
