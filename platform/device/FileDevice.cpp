@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <atomic>
+
 namespace {
 
 enum class Kind { Wave, Midi, Avi };
@@ -64,6 +66,39 @@ bool typeAccepts(const QString &type, Kind kind)
     return false;
 }
 
+// Notes, from the streaming threads, whether any data reached a sink: a file
+// cut short after its headers prerolls as if it were fine, with nothing in it.
+class ArrivalWatch
+{
+public:
+    explicit ArrivalWatch(GstElement *sink)
+        : pad(gst_element_get_static_pad(sink, "sink"))
+    {
+        if (pad)
+            probe = gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                                      &ArrivalWatch::onData, &arrived, nullptr);
+    }
+    ~ArrivalWatch()
+    {
+        if (pad) {
+            gst_pad_remove_probe(pad, probe);
+            gst_object_unref(pad);
+        }
+    }
+    bool anyArrived() const { return arrived; }
+
+private:
+    static GstPadProbeReturn onData(GstPad *, GstPadProbeInfo *, gpointer flag)
+    {
+        static_cast<std::atomic<bool> *>(flag)->store(true);
+        return GST_PAD_PROBE_OK;
+    }
+
+    GstPad *const pad;
+    gulong probe = 0;
+    std::atomic<bool> arrived = false;
+};
+
 void onElementSetup(GstElement *, GstElement *element, gpointer)
 {
     GstElementFactory *factory = gst_element_get_factory(element);
@@ -85,14 +120,15 @@ std::unique_ptr<FileDevice> FileDevice::open(const QString &type, const QString 
         return nullptr;
     GstElement *playbin = gst_element_factory_make("playbin", nullptr);
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
-    g_object_set(playbin, "uri", uri.constData(), "audio-sink", audioSink(), nullptr);
-    if (*kind == Kind::Avi)
-        g_object_set(playbin, "video-sink", videoSink(), "flags", PlayVideo | PlayAudio | SoftVolume, nullptr);
-    else
-        g_object_set(playbin, "flags", PlayAudio | SoftVolume, nullptr);
+    GstElement *sound = audioSink();
+    // Sound-only files get a sink for pictures too, so that playbin never makes its own.
+    GstElement *picture = *kind == Kind::Avi ? videoSink() : gst_element_factory_make("fakesink", nullptr);
+    g_object_set(playbin, "uri", uri.constData(), "audio-sink", sound, "video-sink", picture, "flags",
+                 *kind == Kind::Avi ? PlayVideo | PlayAudio | SoftVolume : PlayAudio | SoftVolume, nullptr);
     g_signal_connect(playbin, "element-setup", G_CALLBACK(onElementSetup), nullptr);
+    const ArrivalWatch heard(sound), seen(picture);
     std::unique_ptr<FileDevice> device(new FileDevice(playbin));
-    if (!device->preroll() || !device->readLength())
+    if (!device->preroll() || !(heard.anyArrived() || seen.anyArrived()) || !device->readLength())
         return nullptr;
     device->readFrameTime();
     return device;
