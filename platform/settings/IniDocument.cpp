@@ -75,9 +75,9 @@ IniDocument IniDocument::Parse(const QByteArray &data)
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        const QString key = Unescape(line.left(equals).trimmed());
-        if (equals <= 0 || key.isEmpty())
+        if (equals <= 0)
             continue;
+        const QString key = Unescape(line.left(equals).trimmed());
         Set(document.sections[current], key, Unescape(line.mid(equals + 1).trimmed()));
     }
     return document;
