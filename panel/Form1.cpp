@@ -1,1 +1,459 @@
 #include "Form1.h"
+
+#include "panel/DiscIcon.h"
+#include "panel/PanelColours.h"
+#include "platform/AppInfo.h"
+#include "platform/Numbers.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/Twips.h"
+#include "platform/device/MediaControl.h"
+#include "platform/dialog/CommonDialog.h"
+#include "platform/settings/SettingsStore.h"
+#include "tracklist/Form2.h"
+#include "version/Form3.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
+
+using namespace Numbers;
+using namespace PanelColours;
+
+namespace {
+
+const QString Section = QStringLiteral("setting");
+
+QString Title()
+{
+    return QString::fromLatin1(AppInfo::Title);
+}
+
+// Minutes (wrapping at the hour) and seconds of a time in milliseconds, a half second going to the even side.
+QString MinutesSeconds(qint32 milliseconds)
+{
+    const auto n = qint64(std::nearbyint(milliseconds / 1000.0));
+    return TwoDigits((n / 60) % 60) + QLatin1Char(':') + TwoDigits(n % 60);
+}
+
+// The cells' pointer: a small frame around a block, its hot spot top-left.
+QCursor CellCursor()
+{
+    QImage shape(32, 32, QImage::Format_Mono);
+    shape.fill(0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 15; ++x) {
+            const bool frame = x < 2 || x >= 13 || y < 2 || y >= 8;
+            const bool block = x >= 3 && x < 12 && y >= 3 && y < 7;
+            if (frame || block)
+                shape.setPixel(x, y, 1);
+        }
+    const QBitmap bitmap = QBitmap::fromImage(shape);
+    return QCursor(bitmap, bitmap, 0, 0);
+}
+
+// The backdrop: flat blue over the left sixth, blending to flat violet over the right quarter.
+QPixmap ColourRamp(QSize size)
+{
+    QPixmap ramp(size);
+    QLinearGradient gradient(0, 0, size.width(), 0);
+    gradient.setColorAt(0.0, QColor(0x6C, 0x76, 0xF5));
+    gradient.setColorAt(1.0 / 6, QColor(0x6C, 0x76, 0xF5));
+    gradient.setColorAt(0.75, QColor(0xED, 0x49, 0xEC));
+    gradient.setColorAt(1.0, QColor(0xED, 0x49, 0xEC));
+    QPainter(&ramp).fillRect(ramp.rect(), gradient);
+    return ramp;
+}
+
+} // namespace
+
+Form1::Form1(MediaControl *mm, CommonDialog *dlg)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      mm(mm), dlg(dlg), instance(Title())
+{
+    mm->setParent(this);
+    dlg->setParent(this);
+    setWindowTitle(QStringLiteral("Vantrel Audio"));
+    setWindowIcon(DiscIcon::Icon(true));
+    setFixedSize(Twips::ToPixels(6525), Twips::ToPixels(1980));
+    BuildControls();
+
+    connect(power, &QPushButton::clicked, this, &Form1::power_Click);
+    connect(mm, &MediaControl::StatusUpdate, this, &Form1::mm_StatusUpdate);
+    connect(comCD, &QPushButton::clicked, this, &Form1::comCD_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(comAVI, &QPushButton::clicked, this, &Form1::comAVI_Click);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    for (int i = 1; i <= 16; ++i)
+        connect(no[i], &LcdField::clicked, this, [this, i] { no_Click(i); });
+    connect(mm, &MediaControl::PauseClick, this, &Form1::mm_PauseClick);
+    connect(mm, &MediaControl::StopClick, this, &Form1::mm_StopClick);
+    connect(mm, &MediaControl::EjectClick, this, &Form1::mm_EjectClick);
+    connect(Com_Mute, &QPushButton::clicked, this, &Form1::Com_Mute_Click);
+    connect(Com_Vol, &QPushButton::clicked, this, &Form1::Com_Vol_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(help, &QAction::triggered, this, &Form1::help_Click);
+    connect(ver, &QAction::triggered, this, &Form1::ver_Click);
+}
+
+void Form1::BuildControls()
+{
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(Twips::Rect(0, 0, 6465, 1935));
+    Image1->setScaledContents(true);
+    Image1->setPixmap(ColourRamp(Image1->size()));
+
+    auto field = [this](const QString &name, const QString &text, const QColor &colour, Qt::Alignment alignment,
+                        QRect twips) {
+        auto *f = new LcdField(text, colour, alignment, this);
+        f->setObjectName(name);
+        f->setGeometry(Twips::Rect(twips));
+        return f;
+    };
+    Text1 = field("Text1", QStringLiteral("[00] 00:00"), FieldText, Qt::AlignLeft, {570, 80, 5835, 1320});
+    Text1->setFont(Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 24));
+    Text1->setFrame(true);
+    track = field("track", QStringLiteral("Track"), FieldText, Qt::AlignCenter, {675, 600, 735, 270});
+    mmlen = field("mmlen", QStringLiteral("ReMein 00:00"), FieldText, Qt::AlignCenter, {1600, 600, 1095, 270});
+    mmlen->setFont(Twips::Font(QStringLiteral("MS UI Gothic"), 9));
+    Mode = field("Mode", QStringLiteral("Mode"), FieldText, Qt::AlignLeft, {1200, 810, 1080, 270});
+    mmfile = field("mmfile", QStringLiteral("File ： No Name"), FieldText, Qt::AlignLeft, {645, 1050, 2175, 270});
+    cdaudio = field("cdaudio", QStringLiteral("CDAudio"), FieldText, Qt::AlignCenter, {4080, 180, 840, 270});
+    mute = field("mute", QStringLiteral("MUTE"), LampDesign, Qt::AlignCenter, {4920, 180, 600, 270});
+    avi = field("avi", QStringLiteral("AVI"), LampDesign, Qt::AlignCenter, {4200, 470, 600, 270});
+    midi = field("midi", QStringLiteral("MIDI"), LampDesign, Qt::AlignCenter, {4200, 750, 600, 285});
+    midi->setFont(Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
+    wav = field("wav", QStringLiteral("WAV"), LampDesign, Qt::AlignCenter, {4200, 1030, 600, 270});
+
+    const QCursor cellCursor = CellCursor();
+    for (int n = 1; n <= 16; ++n) {
+        static constexpr int lefts[] = {3000, 3240, 3480, 3720};
+        static constexpr int tops[] = {200, 470, 740, 995};
+        no[n] = field(QStringLiteral("no%1").arg(n), QString::number(n), FieldText, Qt::AlignCenter,
+                      {lefts[(n - 1) % 4], tops[(n - 1) / 4], 240, 270});
+        no[n]->setBackgroundColour(CellNoTrack);
+        no[n]->setToolTip(QStringLiteral("このトラックを再生"));
+        no[n]->setCursor(cellCursor);
+    }
+
+    auto button = [this](const QString &name, const QString &caption, QRect twips, qreal points, const QString &tip) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(Twips::Rect(twips));
+        b->setFont(Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), points));
+        b->setToolTip(tip);
+        return b;
+    };
+    power = button("power", QStringLiteral("ＰＯＷＥＲ"), {120, 80, 375, 1320}, 9, QStringLiteral("電源"));
+    QFont bold = power->font();
+    bold.setBold(true);
+    power->setFont(bold);
+    comCD = button("comCD", QStringLiteral("DISC"), {5640, 180, 650, 255}, 8.25, QStringLiteral("CDの演奏"));
+    comAVI = button("comAVI", QStringLiteral("AVI"), {5640, 470, 650, 255}, 8.25, QStringLiteral("AVIの再生"));
+    Command3 = button("Command3", QStringLiteral("MIDI"), {5640, 750, 650, 255}, 8.25, QStringLiteral("MIDIの演奏"));
+    Command1 = button("Command1", QStringLiteral("WAV"), {5640, 1030, 650, 255}, 8.25, QStringLiteral("WAVの演奏"));
+    Com_Mute = button("Com_Mute", QStringLiteral("MUTE"), {4980, 750, 650, 255}, 8.25, QStringLiteral("ミュート"));
+    Com_Vol = button("Com_Vol", QStringLiteral("Vol"), {4980, 1030, 650, 255}, 8.25, QStringLiteral("ボリューム"));
+    Command2 = new QPushButton(QStringLiteral("?"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setGeometry(Twips::Rect(6100, 1560, 300, 255));
+
+    mm->setObjectName(QStringLiteral("mm"));
+    mm->setGeometry(Twips::Rect(600, 1500, 5385, 375));
+
+    menu = new QMenu(QStringLiteral("メニュー"), this);
+    help = menu->addAction(QStringLiteral("ヘルプ"));
+    ver = menu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+
+    // Listed from the bottom of the stack to its top.
+    const QList<QWidget *> stacking{
+        Image1, Text1, mm, comCD, comAVI, Command3, cdaudio, midi, no[1], no[2], no[10], no[9], no[8], no[7],
+        no[4], no[6], no[5], no[3], no[11], no[12], no[13], no[14], no[15], no[16], avi, wav, Command1,
+        track, mmfile, Command2, power, mmlen, Com_Mute, Com_Vol, mute, Mode};
+    for (QWidget *w : stacking)
+        w->raise();
+
+    QList<QWidget *> tabOrder{power, mm, Command2, Com_Mute, Com_Vol, comCD, comAVI, Command3, Text1, Command1,
+                              cdaudio, midi};
+    for (int n = 1; n <= 16; ++n)
+        tabOrder.append(no[n]);
+    tabOrder.append({avi, wav, track, mmfile, mmlen, mute, Mode});
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    power->setFocus();
+}
+
+// Panel operations
+
+void Form1::LightTrackCells()
+{
+    for (int i = 1; i <= mm->Tracks() && i <= 16; ++i)
+        no[i]->setBackgroundColour(CellAvailable);
+}
+
+void Form1::ShowFileInfo()
+{
+    mmfile->setText(QStringLiteral("File Name： ") + dlg->FileTitle);
+    track->hide();
+    mmlen->setText(QStringLiteral("ReMein 00:00"));
+}
+
+void Form1::LightSourceLamp(LcdField *lamp)
+{
+    for (LcdField *each : {cdaudio, midi, avi, wav})
+        each->setTextColour(each == lamp ? LampOn : LampOff());
+}
+
+Form2 *Form1::TrackList()
+{
+    if (!form2)
+        form2 = new Form2(mm, this);
+    return form2;
+}
+
+Form3 *Form1::VersionWindow()
+{
+    if (!form3)
+        form3 = new Form3(this);
+    return form3;
+}
+
+// Start-up and shut-down
+
+bool Form1::Form_Load()
+{
+    if (instance.AnotherIsRunning())
+        return false;
+    const QString top = SettingsStore::GetSetting(Title(), Section, QStringLiteral("Top"), QStringLiteral("3000"));
+    const QString left = SettingsStore::GetSetting(Title(), Section, QStringLiteral("Left"), QStringLiteral("3000"));
+    move(Twips::ToPixels(LeadingNumber(left)), Twips::ToPixels(LeadingNumber(top)));
+    dlg->InitDir = SettingsStore::GetSetting(Title(), Section, QStringLiteral("Dir"), ProgramFolder::Path() + u'/');
+    Image1->resize(frameGeometry().size());
+    mm->setCommand(QStringLiteral("Step"));
+    mm->setDeviceType(QStringLiteral("CDAudio"));
+    mm->setTimeFormat(MediaControl::FormatTmsf);
+    for (int i = 1; i <= mm->Tracks(); ++i)
+        TrackList()->AddTrack(i);
+    mm->setCommand(QStringLiteral("Open"));
+    Text1->setText(QString());
+    mm->setUpdateInterval(500);
+    LightTrackCells();
+    return true;
+}
+
+void Form1::power_Click()
+{
+    mm->setCommand(QStringLiteral("Stop"));
+    mm->setCommand(QStringLiteral("Close"));
+    mm->setFileName(QString());
+    SettingsStore::SaveSetting(Title(), Section, QStringLiteral("top"), QString::number(Twips::FromPixels(y())));
+    SettingsStore::SaveSetting(Title(), Section, QStringLiteral("Left"), QString::number(Twips::FromPixels(x())));
+    // A run without a chosen file keeps the folder remembered from before.
+    const QString dir = dlg->FileName.isEmpty() ? dlg->InitDir : dlg->FileName.chopped(dlg->FileTitle.size());
+    SettingsStore::SaveSetting(Title(), Section, QStringLiteral("Dir"), dir);
+    mm->setUpdateInterval(0);
+    if (form2)
+        form2->hide();
+    if (form3)
+        form3->hide();
+    hide();
+    emit Ended();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    power_Click();
+    event->accept();
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return QWidget::keyPressEvent(event);
+    // Enter presses the focused button, and POWER from anywhere else.
+    if (auto *focused = qobject_cast<QAbstractButton *>(focusWidget()))
+        focused->click();
+    else
+        power->click();
+}
+
+// Display refresh
+
+void Form1::mm_StatusUpdate()
+{
+    const auto t = qint32(LeadingNumber(Text1->text().mid(1, 3)));
+    mm->setFrom(t);
+    mm->setTrack(t);
+    mm->setTo(TrackEnd(t, mm->TrackLength()));
+    const bool disc = mm->DeviceType() == QLatin1String("CDAudio");
+    if (disc) {
+        const qint32 s = TrackEnd(t, mm->TrackLength());
+        mmlen->setText(QStringLiteral("ReMein ") + TwoDigits(ByteOf(s, 1)) + u':' + TwoDigits(ByteOf(s, 2)));
+    } else {
+        mmlen->setText(QStringLiteral("ReMein ") + MinutesSeconds(mm->TrackLength()));
+    }
+    Com_Mute->setEnabled(mm->DeviceType() != QString() && mm->DeviceType() != QLatin1String("WaveAudio"));
+    if (!disc) {
+        mm->setTimeFormat(MediaControl::FormatMilliseconds);
+        Text1->setText(QStringLiteral("     ") + MinutesSeconds(mm->Position()));
+    } else {
+        mm->setTimeFormat(MediaControl::FormatTmsf);
+        const qint32 p = mm->Position();
+        Text1->setText(u'[' + TwoDigits(ByteOf(p, 0)) + QStringLiteral("] ") + TwoDigits(ByteOf(p, 1)) + u':'
+                       + TwoDigits(ByteOf(p, 2)));
+        const qint32 current = mm->Track();
+        if (current != 0) {
+            LightTrackCells();
+            if (current >= 1 && current <= 16)
+                no[current]->setBackgroundColour(CellCurrent);
+        }
+    }
+    switch (mm->Mode()) {
+    case MediaControl::ModeStopped: Mode->setText(QStringLiteral("Mode  Stop")); break;
+    case MediaControl::ModePlaying: Mode->setText(QStringLiteral("Mode  Play")); break;
+    case MediaControl::ModePaused: Mode->setText(QStringLiteral("Mode  Pause")); break;
+    case MediaControl::ModeOpen: Mode->setText(QStringLiteral("Mode  Open")); break;
+    default: break;
+    }
+    if (windowState() & Qt::WindowMinimized)
+        setWindowTitle(Title() + u' ' + Text1->text());
+    else
+        setWindowTitle(Title() + u' ' + QString::number(AppInfo::Major) + u'.' + QString::number(AppInfo::Minor)
+                       + QString::number(AppInfo::Revision));
+}
+
+// Source selection
+
+void Form1::comCD_Click()
+{
+    mm->setFileName(QString());
+    mm->setDeviceType(QStringLiteral("CDAudio"));
+    mm->setTimeFormat(MediaControl::FormatTmsf);
+    mm->setCommand(QStringLiteral("Open"));
+    for (int i = 1; i <= mm->Tracks(); ++i)
+        TrackList()->AddTrack(i);
+    TrackList()->move(x(), y() + frameGeometry().height());
+    TrackList()->show();
+    LightTrackCells();
+    LightSourceLamp(cdaudio);
+    track->show();
+}
+
+void Form1::Command3_Click()
+{
+    OpenFileSource(QString(), QStringLiteral("Midiｼｰｹﾝｻｰ|*.mid"), midi, CloseDevice::BeforeDialog);
+}
+
+void Form1::comAVI_Click()
+{
+    OpenFileSource(QStringLiteral("AVIVideo"), QStringLiteral("Video for Windows|*.avi"), avi,
+                   CloseDevice::AfterDialog);
+}
+
+void Form1::Command1_Click()
+{
+    OpenFileSource(QStringLiteral("WaveAudio"), QStringLiteral("Wavﾌｧｲﾙ|*.wav"), wav, CloseDevice::BeforeDialog);
+}
+
+// The file buttons' shared shape. The first failure, a cancelled dialog or a
+// file that will not open, ends it silently with the steps before it done.
+void Form1::OpenFileSource(const QString &deviceType, const QString &filter, LcdField *lamp, CloseDevice close)
+{
+    mm->setCommand(QStringLiteral("Stop"));
+    if (close == CloseDevice::BeforeDialog)
+        mm->setCommand(QStringLiteral("Close"));
+    mm->setDeviceType(deviceType);
+    dlg->Filter = filter;
+    if (!dlg->ShowOpen())
+        return;
+    if (close == CloseDevice::AfterDialog)
+        mm->setCommand(QStringLiteral("Close"));
+    mm->setFileName(dlg->FileName);
+    mm->setCommand(QStringLiteral("Open"));
+    if (mm->Mode() == MediaControl::ModeNotOpen)
+        return;
+    LightSourceLamp(lamp);
+    ShowFileInfo();
+}
+
+// Track cells and transport reactions
+
+void Form1::no_Click(int n)
+{
+    if (n > mm->Tracks())
+        return;
+    mm->setCommand(QStringLiteral("Stop"));
+    mm->setFileName(QString());
+    mm->setDeviceType(QStringLiteral("CDAudio"));
+    mm->setTimeFormat(MediaControl::FormatTmsf);
+    mm->setCommand(QStringLiteral("Open"));
+    LightTrackCells();
+    LightSourceLamp(cdaudio);
+    track->show();
+    mm->setFrom(n);
+    mm->setTrack(n);
+    mm->setTo(TrackEnd(n, mm->TrackLength()));
+    mm->setCommand(QStringLiteral("Play"));
+}
+
+void Form1::mm_PauseClick()
+{
+    mm->setCommand(QStringLiteral("Open"));
+    mm->setCommand(QStringLiteral("Play"));
+}
+
+void Form1::mm_StopClick()
+{
+    mmfile->setText(QStringLiteral("File Name： No Name"));
+    mm->setCommand(QStringLiteral("Stop"));
+    mm->setCommand(QStringLiteral("Prev"));
+}
+
+void Form1::mm_EjectClick()
+{
+    for (int i = 1; i <= 16; ++i)
+        no[i]->setBackgroundColour(CellNoTrack);
+}
+
+// Mute, volume and the panel menu
+
+void Form1::Com_Mute_Click()
+{
+    const bool s = mm->Silent();
+    mm->setSilent(!s);
+    mute->setTextColour(s ? LampDesign : LampOn);
+}
+
+void Form1::Com_Vol_Click()
+{
+    // The desktop's volume mixers, in order of preference.
+    ProgramLauncher::StartFirstFound({QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt")});
+}
+
+void Form1::Command2_Click()
+{
+    menu->popup(QCursor::pos());
+}
+
+void Form1::help_Click()
+{
+    dlg->HelpCommand = 3;
+    dlg->HelpFile = ProgramFolder::Path() + u'/' + QStringLiteral("audio.hlp");
+    dlg->ShowHelp();
+}
+
+void Form1::ver_Click()
+{
+    VersionWindow()->move(x() + Twips::ToPixels(500), y() + Twips::ToPixels(500));
+    VersionWindow()->exec();
+}

@@ -1,1 +1,105 @@
 #pragma once
+
+#include "panel/LcdField.h"
+#include "platform/InstanceLock.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+class CommonDialog;
+class Form2;
+class Form3;
+class MediaControl;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+// The player's panel: a liquid-crystal display with the track cells, source
+// lamps and buttons, driving the device control `mm`.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of both: the panel owns its device control and dialog for the whole run.
+    Form1(MediaControl *mm, CommonDialog *dlg);
+
+    // Restores the settings and opens the disc. False when another copy already
+    // runs: then nothing may be shown and nothing saved.
+    bool Form_Load();
+
+    // Panel operations the handlers share.
+    void LightTrackCells();
+    void ShowFileInfo();
+    void LightSourceLamp(LcdField *lamp);
+
+    // The track list and version windows, made on first use.
+    Form2 *TrackList();
+    Form3 *VersionWindow();
+
+    MediaControl *const mm;
+    CommonDialog *const dlg;
+
+    QLabel *Image1;
+    LcdField *Text1;
+    LcdField *track;
+    LcdField *mmlen;
+    LcdField *Mode;
+    LcdField *mmfile;
+    LcdField *cdaudio;
+    LcdField *mute;
+    LcdField *avi;
+    LcdField *midi;
+    LcdField *wav;
+    std::array<LcdField *, 17> no{}; // no[1] to no[16]
+
+    QPushButton *power;
+    QPushButton *comCD;
+    QPushButton *comAVI;
+    QPushButton *Command3;
+    QPushButton *Command1;
+    QPushButton *Com_Mute;
+    QPushButton *Com_Vol;
+    QPushButton *Command2;
+
+    QMenu *menu;
+    QAction *help;
+    QAction *ver;
+
+signals:
+    // The run is over: the settings are written and every window is hidden.
+    void Ended();
+
+public slots:
+    void power_Click();
+    void mm_StatusUpdate();
+    void comCD_Click();
+    void Command3_Click();
+    void comAVI_Click();
+    void Command1_Click();
+    void no_Click(int n);
+    void mm_PauseClick();
+    void mm_StopClick();
+    void mm_EjectClick();
+    void Com_Mute_Click();
+    void Com_Vol_Click();
+    void Command2_Click();
+    void help_Click();
+    void ver_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    enum class CloseDevice { BeforeDialog, AfterDialog };
+    void OpenFileSource(const QString &deviceType, const QString &filter, LcdField *lamp, CloseDevice close);
+    void BuildControls();
+
+    InstanceLock instance;
+    QPointer<Form2> form2;
+    Form3 *form3 = nullptr;
+};

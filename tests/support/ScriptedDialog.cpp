@@ -6,5 +6,7 @@ QString ScriptedDialog::AskForFile(const QString &description, const QString &pa
     ++asked;
     filtersAsked.append(description + u'|' + pattern);
     foldersAsked.append(initialFolder);
+    if (onAsk)
+        onAsk();
     return answers.isEmpty() ? QString() : answers.takeFirst();
 }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // A file dialog that answers from a script instead of asking the user, and
 // records what it was asked.
 class ScriptedDialog : public CommonDialog
@@ -17,6 +19,7 @@ public:
     int asked = 0;
     QStringList filtersAsked; // "description|pattern" of each ask
     QStringList foldersAsked; // the folder each ask opened in
+    std::function<void()> onAsk; // runs while the dialog is open
 
 protected:
     QString AskForFile(const QString &description, const QString &pattern,

@@ -1,0 +1,291 @@
+#include "AudioCapture.h"
+#include "ScriptedDialog.h"
+#include "TestEnvironment.h"
+#include "TestMedia.h"
+#include "panel/Form1.h"
+#include "panel/PanelColours.h"
+#include "platform/Numbers.h"
+#include "platform/device/DeviceControl.h"
+#include "tracklist/Form2.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Numbers;
+using namespace PanelColours;
+
+// The panel driving the real device control over generated media.
+class TestForm1Media : public QObject
+{
+    Q_OBJECT
+
+    TestEnvironment environment;
+    QDir media{environment.MediaDir()};
+
+    struct Panel {
+        AudioCapture capture;
+        DeviceControl *mm = new DeviceControl;
+        ScriptedDialog *dlg = new ScriptedDialog;
+        Form1 form{mm, dlg};
+
+        Panel()
+        {
+            mm->setSinkFactories(capture.factory(), [] { return gst_element_factory_make("fakesink", nullptr); });
+            form.show();
+        }
+        void Press(const char *button) { mm->findChild<QToolButton *>(QLatin1String(button))->click(); }
+    };
+
+    void UseDisc(const QString &cue) { qputenv("VANTREL_CD_DEVICE", QFile::encodeName(media.filePath(cue))); }
+
+    // The bytes of track `n` of a disc image of audio tracks only.
+    QByteArray TrackBytes(const QString &base, const QList<int> &frames, int n)
+    {
+        QFile bin(media.filePath(base + ".bin"));
+        if (!bin.open(QIODevice::ReadOnly))
+            return {};
+        qint64 start = 0;
+        for (int i = 0; i < n - 1; ++i)
+            start += frames[i];
+        bin.seek(start * TestMedia::BytesPerFrame);
+        return bin.read(qint64(frames[n - 1]) * TestMedia::BytesPerFrame);
+    }
+
+    static QList<QColor> CellColours(const Form1 &form)
+    {
+        QList<QColor> colours;
+        for (int i = 1; i <= 16; ++i)
+            colours.append(form.no[i]->backgroundColour());
+        return colours;
+    }
+    static QList<QColor> Cells(int available)
+    {
+        QList<QColor> colours;
+        for (int i = 1; i <= 16; ++i)
+            colours.append(i <= available ? CellAvailable : CellNoTrack);
+        return colours;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestMedia::WriteStandardSet(media.path()));
+        QVERIFY(media.mkpath("with spaces"));
+        QVERIFY(QFile::copy(media.filePath("tone.wav"), media.filePath("with spaces/日本語 トーン.wav")));
+        QVERIFY(TestMedia::WriteGarbage(media.filePath("broken.wav")));
+    }
+
+    void startUpLightsTheDiscsCells_data()
+    {
+        QTest::addColumn<QString>("cue");
+        QTest::addColumn<int>("lit");
+        QTest::newRow("5 tracks") << "disc5.cue" << 5;
+        QTest::newRow("20 tracks") << "disc20.cue" << 16;
+        QTest::newRow("no disc") << "missing.cue" << 0;
+    }
+    void startUpLightsTheDiscsCells()
+    {
+        QFETCH(QString, cue);
+        QFETCH(int, lit);
+        UseDisc(cue);
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        QCOMPARE(CellColours(p.form), Cells(lit));
+        QCOMPARE(p.form.Text1->text(), QString());
+    }
+
+    void cellClickPlaysThatTrackToItsEnd()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        QTest::mouseClick(p.form.no[2], Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(p.form.Text1->text(), QStringLiteral("[02] 00:00"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.form.no[2]->backgroundColour(), CellCurrent, 2000);
+        QCOMPARE(p.form.no[1]->backgroundColour(), CellAvailable);
+        QCOMPARE(p.form.Mode->text(), QStringLiteral("Mode  Play"));
+        QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 00:03")); // 3 s and 10 frames
+        QTRY_COMPARE_WITH_TIMEOUT(p.form.Text1->text(), QStringLiteral("[02] 00:01"), 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(p.form.Mode->text(), QStringLiteral("Mode  Stop"), 6000);
+        // What reached the output is track 2, sample for sample, and nothing after it.
+        const QByteArray expected = TrackBytes("disc5", {310, 235, 385, 160, 235}, 2);
+        QCOMPARE(p.capture.frames(), qint64(expected.size() / 4));
+        QVERIFY(p.capture.samples() == expected);
+    }
+
+    void cellsAboveTheTrackCountDoNothing()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        p.form.no_Click(6);
+        QTest::qWait(300);
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
+        QCOMPARE(p.capture.frames(), 0);
+    }
+
+    // With a WAV open the file's one track is all a cell can name; cell 1 switches to the disc.
+    void cellClickWithAWavOpen()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        p.dlg->answers = {media.filePath("tone.wav")};
+        p.form.Command1_Click();
+        QCOMPARE(p.mm->DeviceType(), QStringLiteral("WaveAudio"));
+        p.form.no_Click(3);
+        QCOMPARE(p.mm->DeviceType(), QStringLiteral("WaveAudio"));
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
+        p.form.no_Click(1);
+        QCOMPARE(p.mm->DeviceType(), QStringLiteral("CDAudio"));
+        QCOMPARE(p.mm->Tracks(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 3000);
+        const QByteArray first = TrackBytes("disc5", {310, 235, 385, 160, 235}, 1).left(4410 * 4);
+        QVERIFY(p.capture.samples().left(first.size()) == first);
+        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
+        QCOMPARE(p.form.wav->textColour(), LampOff());
+    }
+
+    void pauseStopAndEjectButtons()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        p.form.no_Click(3);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 44100, 3000);
+
+        // Pause holds the place; Play goes on from it.
+        p.Press("Pause");
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModePaused));
+        p.mm->setTimeFormat(MediaControl::FormatTmsf);
+        const qint32 paused = p.mm->Position();
+        QCOMPARE(ByteOf(paused, 0), 3);
+        QTest::qWait(600);
+        QCOMPARE(p.mm->Position(), paused);
+        const qint64 before = p.capture.frames();
+        p.Press("Play");
+        QTRY_COMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > before + 4410, 3000);
+        const qint32 resumed = p.mm->Position();
+        QCOMPARE(ByteOf(resumed, 0), 3);
+        QVERIFY(ByteOf(resumed, 1) * 60 + ByteOf(resumed, 2) <= ByteOf(paused, 1) * 60 + ByteOf(paused, 2) + 1);
+
+        // Stop goes back to the start of the track.
+        p.Press("Stop");
+        QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： No Name"));
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
+        QCOMPARE(p.mm->Position(), PackTmsf(3, 0, 0, 0));
+
+        // Eject greys every cell; DISC reads the disc again and lights them.
+        p.Press("Eject");
+        QCOMPARE(CellColours(p.form), Cells(0));
+        QCOMPARE(p.mm->Tracks(), 0);
+        p.form.comCD_Click();
+        QCOMPARE(CellColours(p.form), Cells(5));
+    }
+
+    void muteSilencesThePlayingDisc()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        p.form.no_Click(3);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 3000);
+        p.form.mm_StatusUpdate();
+        QVERIFY(p.form.Com_Mute->isEnabled());
+
+        QTest::mouseClick(p.form.Com_Mute, Qt::LeftButton);
+        QCOMPARE(p.form.mute->textColour(), LampOn);
+        QTest::qWait(300);
+        p.capture.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 8820, 3000);
+        QCOMPARE(p.capture.peak(), 0);
+
+        QTest::mouseClick(p.form.Com_Mute, Qt::LeftButton);
+        QCOMPARE(p.form.mute->textColour(), QColor(0x808080));
+        QTest::qWait(300);
+        p.capture.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 8820, 3000);
+        QVERIFY(p.capture.peak() > 5000);
+    }
+
+    void fileButtonsOpenTheChosenFile_data()
+    {
+        QTest::addColumn<int>("button"); // 0 MIDI, 1 AVI, 2 WAV
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("muteEnabled");
+        QTest::newRow("wav, Japanese name in a folder with spaces") << 2 << "with spaces/日本語 トーン.wav" << false;
+        QTest::newRow("midi") << 0 << "tune.mid" << false;
+        QTest::newRow("avi") << 1 << "clip.avi" << true;
+    }
+    void fileButtonsOpenTheChosenFile()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, file);
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        p.dlg->answers = {media.filePath(file)};
+        QPushButton *buttons[] = {p.form.Command3, p.form.comAVI, p.form.Command1};
+        LcdField *lamps[] = {p.form.midi, p.form.avi, p.form.wav};
+        QTest::mouseClick(buttons[button], Qt::LeftButton);
+
+        QCOMPARE(p.mm->FileName(), media.filePath(file));
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped)); // nothing plays until Play
+        for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
+            QCOMPARE(lamp->textColour(), lamp == lamps[button] ? LampOn : LampOff());
+        QCOMPARE(p.form.mmfile->text(), "File Name： " + QFileInfo(file).fileName());
+        QVERIFY(p.form.track->isHidden());
+        QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 00:00"));
+        QCOMPARE(CellColours(p.form), Cells(5));
+        p.form.mm_StatusUpdate();
+        QTEST(p.form.Com_Mute->isEnabled(), "muteEnabled");
+        QCOMPARE(p.form.Text1->text(), QStringLiteral("     00:00"));
+
+        p.Press("Play");
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 5000);
+        QVERIFY(p.capture.peak() > 0);
+    }
+
+    void aBrokenFileEndsTheHandlerAndTheNextOneOpens()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        p.dlg->answers = {media.filePath("broken.wav"), media.filePath("tone.wav")};
+        p.form.Command1_Click();
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
+        QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
+        QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
+        p.form.Command1_Click();
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
+        QCOMPARE(p.form.wav->textColour(), LampOn);
+        QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： tone.wav"));
+    }
+
+    void trackListDoubleClickPlaysTheTrack()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        p.form.comCD_Click();
+        Form2 *list = p.form.TrackList();
+        QCOMPARE(list->List1->count(), 5);
+        QListWidgetItem *entry = list->List1->item(3);
+        const QPoint centre = list->List1->visualItemRect(entry).center();
+        QTest::mouseClick(list->List1->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(list->song->text(), QStringLiteral("Track04  00:02"));
+        QTest::mouseDClick(list->List1->viewport(), Qt::LeftButton, {}, centre);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 3000);
+        const QByteArray first = TrackBytes("disc5", {310, 235, 385, 160, 235}, 4).left(4410 * 4);
+        QVERIFY(p.capture.samples().left(first.size()) == first);
+    }
+};
+
+QTEST_MAIN(TestForm1Media)
+#include "tst_form1_media.moc"
