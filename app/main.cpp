@@ -1,10 +1,10 @@
 #include "panel/Form1.h"
 #include "platform/AppInfo.h"
+#include "platform/JapaneseFonts.h"
 #include "platform/device/DeviceControl.h"
 #include "platform/dialog/CommonDialog.h"
 
 #include <QApplication>
-#include <QFont>
 
 int main(int argc, char **argv)
 {
@@ -15,12 +15,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppInfo::Title));
-    QApplication::setApplicationVersion(
-        QStringLiteral("%1.%2.%3").arg(AppInfo::Major).arg(AppInfo::Minor).arg(AppInfo::Revision));
-    // The panel names Windows' Japanese fonts; these are their look-alikes here.
-    const QStringList gothic{QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")};
-    for (const char *family : {"ＭＳ Ｐゴシック", "MS PGothic", "MS UI Gothic"})
-        QFont::insertSubstitutions(QString::fromUtf8(family), gothic);
+    JapaneseFonts::InstallSubstitutes();
 
     Form1 form(new DeviceControl, new CommonDialog);
     if (!form.Form_Load())

@@ -2,6 +2,7 @@
 
 #include "panel/DiscIcon.h"
 #include "panel/PanelColours.h"
+#include "panel/WrappingButton.h"
 #include "platform/AppInfo.h"
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
@@ -120,12 +121,15 @@ void Form1::BuildControls()
         f->setGeometry(Twips::Rect(twips));
         return f;
     };
-    Text1 = field("Text1", QStringLiteral("[00] 00:00"), FieldText, Qt::AlignLeft, {570, 80, 5835, 1320});
+    Text1 = field("Text1", QStringLiteral("[00] 00:00"), FieldText, Qt::AlignLeft | Qt::AlignTop,
+                  {570, 80, 5835, 1320});
     Text1->setFont(Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 24));
     Text1->setFrame(true);
     track = field("track", QStringLiteral("Track"), FieldText, Qt::AlignCenter, {675, 600, 735, 270});
     mmlen = field("mmlen", QStringLiteral("ReMein 00:00"), FieldText, Qt::AlignCenter, {1600, 600, 1095, 270});
-    mmlen->setFont(Twips::Font(QStringLiteral("MS UI Gothic"), 9));
+    // The substitute font is wider than the one the field was laid out for.
+    mmlen->setFont(Twips::NarrowedToFit(Twips::Font(QStringLiteral("MS UI Gothic"), 9), mmlen->text(),
+                                        mmlen->width() - 4));
     Mode = field("Mode", QStringLiteral("Mode"), FieldText, Qt::AlignLeft, {1200, 810, 1080, 270});
     mmfile = field("mmfile", QStringLiteral("File ： No Name"), FieldText, Qt::AlignLeft, {645, 1050, 2175, 270});
     cdaudio = field("cdaudio", QStringLiteral("CDAudio"), FieldText, Qt::AlignCenter, {4080, 180, 840, 270});
@@ -147,7 +151,7 @@ void Form1::BuildControls()
     }
 
     auto button = [this](const QString &name, const QString &caption, QRect twips, qreal points, const QString &tip) {
-        auto *b = new QPushButton(caption, this);
+        auto *b = new WrappingButton(caption, this);
         b->setObjectName(name);
         b->setGeometry(Twips::Rect(twips));
         b->setFont(Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), points));

@@ -1,5 +1,7 @@
 #include "Twips.h"
 
+#include <QFontMetrics>
+
 #include <cmath>
 
 namespace Twips {
@@ -29,6 +31,16 @@ QFont Font(const QString &family, qreal points)
     QFont font(family);
     font.setPixelSize(int(std::lround(points * 4 / 3)));
     return font;
+}
+
+QFont NarrowedToFit(const QFont &font, const QString &text, int width)
+{
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    if (advance <= width)
+        return font;
+    QFont narrowed = font;
+    narrowed.setStretch(100 * width / advance);
+    return narrowed;
 }
 
 } // namespace Twips

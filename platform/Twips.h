@@ -16,4 +16,8 @@ QRect Rect(const QRect &twips);
 // twip layout at any screen resolution.
 QFont Font(const QString &family, qreal points);
 
+// `font` with its letters narrowed, heights kept, just enough for `text` to fit
+// into `width` pixels; unchanged when it fits already.
+QFont NarrowedToFit(const QFont &font, const QString &text, int width);
+
 } // namespace Twips

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "panel/Form1.h"
 #include "panel/PanelColours.h"
+#include "platform/JapaneseFonts.h"
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/settings/SettingsStore.h"
@@ -68,6 +69,21 @@ class TestForm1Panel : public QObject
     }
 
 private slots:
+    void initTestCase() { JapaneseFonts::InstallSubstitutes(); }
+
+    // The Japanese fonts the panel names come out as their Linux look-alike.
+    void fonts()
+    {
+        Panel p;
+        for (QWidget *w : {(QWidget *)p.form.Text1, (QWidget *)p.form.mmlen, (QWidget *)p.form.power})
+            QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(p.form.Text1->font().pixelSize(), 32);
+        QVERIFY(p.form.power->font().bold());
+        // Narrowed where the look-alike is wider, so the length is never cut off.
+        QVERIFY(QFontMetrics(p.form.mmlen->font()).horizontalAdvance(QStringLiteral("ReMein 59:59"))
+                <= p.form.mmlen->width());
+    }
+
     void geometry_data()
     {
         QTest::addColumn<QString>("name");

@@ -33,18 +33,6 @@ QFrame *Line(QWidget *parent, const char *name, int x1, int x2, int y)
     return line;
 }
 
-// The title at its size is wider than the room the layout gives it: narrow
-// its letters, keeping their height, rather than cut it off.
-void NarrowToFit(QLabel *label)
-{
-    QFont font = label->font();
-    const int advance = QFontMetrics(font).horizontalAdvance(label->text());
-    if (advance <= label->width())
-        return;
-    font.setStretch(100 * label->width() / advance);
-    label->setFont(font);
-}
-
 // The addresses: blue italic text.
 void ShowAsAddress(QLabel *label, const QString &toolTip)
 {
@@ -76,8 +64,8 @@ Form3::Form3(QWidget *owner)
     Frame1->setGeometry(Twips::Rect(1200, 0, 3975, 1095));
     Label1 = Label(Frame1, "Label1", QRect(120, 195, 3720, 360),
                    QStringLiteral("Vantrel Audio  Version 1.10"));
-    Label1->setFont(Twips::Font(JapaneseFont, 18));
-    NarrowToFit(Label1);
+    // At its size the title is wider than its room: narrowed, it is not cut off.
+    Label1->setFont(Twips::NarrowedToFit(Twips::Font(JapaneseFont, 18), Label1->text(), Label1->width()));
     Label2 = Label(Frame1, "Label2", QRect(1440, 700, 2295, 255),
                    QStringLiteral("by the Vantrel team"));
     Label2->setFont(Twips::Font(JapaneseFont, 11.25));
