@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void playsAMillisecondRangeAndStopsAtItsEnd_data();
     void playsAMillisecondRangeAndStopsAtItsEnd();
+    void pauseKeepsThePlaceAndPlayButtonResumes_data();
     void pauseKeepsThePlaceAndPlayButtonResumes();
     void silentMutesTheSink();
     void prevNextStepAndBack_data();
@@ -112,9 +113,19 @@ void DeviceFileTest::playsAMillisecondRangeAndStopsAtItsEnd()
     QCOMPARE(mm->Position(), mm->TrackLength());
 }
 
+void DeviceFileTest::pauseKeepsThePlaceAndPlayButtonResumes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("wav") << "WaveAudio" << "tone.wav";
+    QTest::newRow("midi") << "" << "tune.mid";
+}
+
 void DeviceFileTest::pauseKeepsThePlaceAndPlayButtonResumes()
 {
-    open(QStringLiteral("WaveAudio"), QStringLiteral("tone.wav"));
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    open(type, name);
     mm->setCommand(QStringLiteral("Play"));
     QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
     QTest::qWait(300);
