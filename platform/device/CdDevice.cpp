@@ -141,7 +141,8 @@ qint32 CdDevice::position(int format) const
     if (format != MediaControl::FormatTmsf)
         return qint32(here.time / GST_MSECOND);
     const qint64 frames = frameOfTime(here.time) - frameOfTime(table()[here.track].start);
-    return Numbers::WrapAdd(firstTrack + here.track, Numbers::WrapMul(packedLength(frames), 256));
+    return Numbers::PackTmsf(firstTrack + here.track, int(frames / (60 * FramesPerSecond)),
+                             int(frames / FramesPerSecond % 60), int(frames % FramesPerSecond));
 }
 
 std::optional<qint64> CdDevice::timeOf(qint32 value, int format) const
