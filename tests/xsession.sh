@@ -1,0 +1,116 @@
+# Shared by the end-to-end scripts, which source it: a private X server with no
+# window manager, fresh per-user folders, and helpers to find, look at and
+# click the program's window. Positions are given in twips, as the panel's.
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+now_ms() {
+  local t=${EPOCHREALTIME//[.,]/}
+  echo $((t / 1000))
+}
+
+# Runs a command until it succeeds or $1 seconds have passed.
+within() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  shift
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+started=()
+cleanup() {
+  local i
+  # Newest first, so that the X server goes last.
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    kill "${started[i]}" 2>/dev/null || continue
+    wait "${started[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+
+# Sets $work, $XDG_CONFIG_HOME, $XDG_RUNTIME_DIR and $DISPLAY.
+start_session() {
+  work=$(mktemp -d)
+  trap cleanup EXIT
+  export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 0700 "$XDG_RUNTIME_DIR"
+  # Whatever desktop runs the tests, the program must come up in our server.
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  started+=($!)
+  within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=:$(cat "$work/display")
+}
+
+# Starts a program in the background, to be ended with the session; sets $pid.
+start() {
+  "$@" &
+  pid=$!
+  started+=("$pid")
+}
+
+# True once the process has ended; its status is then in $status.
+ended() {
+  kill -0 "$1" 2>/dev/null && return 1
+  status=0
+  wait "$1" || status=$?
+}
+
+# The ids of the visible windows whose name matches $1, one a line.
+windows() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null || true
+}
+
+shown_or_ended() {
+  [ -n "$(windows "$1")" ] || ! kill -0 "$2" 2>/dev/null
+}
+
+# Sets $window to the only visible window named like $1 once process $2 shows
+# it, waiting up to $3 seconds.
+find_window() {
+  local ids
+  within "$3" shown_or_ended "$1" "$2" || fail "no window named like '$1' after $3 s"
+  ids=$(windows "$1")
+  [ -n "$ids" ] || fail "the program ended before showing a window named like '$1'"
+  [ "$(wc -l <<<"$ids")" -eq 1 ] || fail "more than one window named like '$1'"
+  window=$ids
+}
+
+caption_is() {
+  [ "$(xdotool getwindowname "$window")" = "$1" ]
+}
+
+# Sets $X, $Y, $WIDTH and $HEIGHT: the window's client area on the screen.
+read_geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+# Clicks the middle of a rectangle of the window given in twips: left top width height.
+click_twips() {
+  read_geometry
+  xdotool mousemove --sync $((X + ($1 + $3 / 2) / 15)) $((Y + ($2 + $4 / 2) / 15)) click 1
+}
+
+# Takes a picture of the window's client area into $1.
+shoot() {
+  read_geometry
+  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$1"
+}
+
+# The colours (RRGGBB) of a picture's pixels at the given twip positions, one a line.
+colours_at() {
+  local picture=$1 format='' x y
+  shift
+  while (($#)); do
+    x=$(($1 / 15)) y=$(($2 / 15))
+    format+="%[hex:p{$x,$y}]\n"
+    shift 2
+  done
+  identify -format "$format" "$picture"
+}
