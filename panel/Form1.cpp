@@ -49,6 +49,7 @@ QString MinutesSeconds(qint32 milliseconds)
 QCursor CellCursor()
 {
     QImage shape(32, 32, QImage::Format_Mono);
+    shape.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // 1 is black, and opaque in the mask
     shape.fill(0);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 15; ++x) {
@@ -298,7 +299,7 @@ void Form1::mm_StatusUpdate()
     const auto t = qint32(LeadingNumber(Text1->text().mid(1, 3)));
     mm->setFrom(t);
     mm->setTrack(t);
-    mm->setTo(TrackEnd(t, mm->TrackLength()));
+    mm->setTo(PlayRangeEnd(t, mm->TrackLength()));
     const bool disc = mm->DeviceType() == QLatin1String("CDAudio");
     if (disc) {
         const qint32 s = TrackEnd(t, mm->TrackLength());

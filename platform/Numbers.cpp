@@ -1,5 +1,8 @@
 #include "Numbers.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Numbers {
 
 QString TwoDigits(qint64 n)
@@ -48,6 +51,12 @@ qint32 WrapMul(qint32 a, qint32 b)
 qint32 TrackEnd(qint32 t, qint32 length)
 {
     return WrapAdd(t, WrapMul(length, 256));
+}
+
+qint32 PlayRangeEnd(qint32 t, qint32 length)
+{
+    const qint64 end = qint64(t) + qint64(length) * 256;
+    return qint32(std::clamp<qint64>(end, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 qint32 PackTmsf(int track, int minutes, int seconds, int frames)

@@ -23,6 +23,11 @@ qint32 WrapMul(qint32 a, qint32 b);
 // The end of track t under TMSF: its MSF length moved one byte up above the track byte.
 qint32 TrackEnd(qint32 t, qint32 length);
 
+// TrackEnd as the end of a play range: where it would leave the 32-bit range (a
+// millisecond length of 2 h 19 min or more) it is the furthest end there is, so
+// the range runs to the end of the media instead of ending before it starts.
+qint32 PlayRangeEnd(qint32 t, qint32 length);
+
 qint32 PackTmsf(int track, int minutes, int seconds, int frames);
 qint32 PackMsf(int minutes, int seconds, int frames);
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QtEndian>
 
 using namespace Numbers;
 using namespace PanelColours;
@@ -266,6 +267,38 @@ private slots:
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
         QCOMPARE(p.form.wav->textColour(), LampOn);
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： tone.wav"));
+    }
+
+    // A file of 2.5 hours: its length moved a byte up leaves the 32-bit range,
+    // and the range the refresh presets must still let Play play it.
+    void aVeryLongFilePlays()
+    {
+        const QString path = media.filePath("long.wav");
+        QVERIFY(TestMedia::WriteWav(path, 10));
+        QFile wav(path);
+        QVERIFY(wav.open(QIODevice::ReadWrite));
+        const quint32 dataBytes = 9000u * TestMedia::SampleRate * 4;
+        QVERIFY(wav.resize(44 + qint64(dataBytes))); // silence, sparse on disc
+        char size[4];
+        qToLittleEndian(dataBytes + 36, size);
+        wav.seek(4);
+        wav.write(size, 4);
+        qToLittleEndian(dataBytes, size);
+        wav.seek(40);
+        wav.write(size, 4);
+        wav.close();
+
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.form.Form_Load());
+        p.dlg->answers = {path};
+        p.form.Command1_Click();
+        QCOMPARE(p.mm->TrackLength(), 9000000);
+        p.form.mm_StatusUpdate();
+        QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 30:00"));
+        p.Press("Play");
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 3000);
     }
 
     void trackListDoubleClickPlaysTheTrack()

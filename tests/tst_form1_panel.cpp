@@ -139,8 +139,20 @@ private slots:
         QCOMPARE(p.form.ver->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
         QVERIFY(!p.form.menu->isVisible());
         // The cells' pointer has its hot spot in the top-left corner.
-        QCOMPARE(p.form.no[1]->cursor().hotSpot(), QPoint(0, 0));
-        QCOMPARE(p.form.no[1]->cursor().bitmap().size(), QSize(32, 32));
+        // The cells' pointer: a black frame around a black block in the top-left
+        // corner, its hot spot there, all else transparent.
+        const QCursor cursor = p.form.no[1]->cursor();
+        QCOMPARE(cursor.hotSpot(), QPoint(0, 0));
+        const QImage shape = cursor.bitmap().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage mask = cursor.mask().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shape.size(), QSize(32, 32));
+        for (const auto &[point, drawn] : {std::pair{QPoint(0, 0), true}, {QPoint(14, 9), true}, {QPoint(3, 3), true},
+                                           {QPoint(11, 6), true}, {QPoint(2, 2), false}, {QPoint(12, 7), false},
+                                           {QPoint(15, 0), false}, {QPoint(20, 20), false}}) {
+            QCOMPARE(QColor(mask.pixel(point)) == Qt::black, drawn); // opaque
+            if (drawn)
+                QCOMPARE(QColor(shape.pixel(point)), QColor(Qt::black));
+        }
     }
 
     void stackingAndFocus()
@@ -336,6 +348,8 @@ private slots:
         Panel p;
         p.mm->tracks = 6;
         QVERIFY(p.form.Form_Load());
+        p.form.show();
+        p.form.comCD_Click();
         p.mm->verbs.clear();
         p.dlg->answers = {QStringLiteral("/media/a path/日本語の曲.file")};
         QStringList verbsWhileAsking;
@@ -356,6 +370,8 @@ private slots:
         QVERIFY(p.form.track->isHidden());
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 00:00"));
         QCOMPARE(CellColours(p.form), Cells(6)); // the cells keep their state
+        QCOMPARE(p.form.TrackList()->List1->count(), 6);
+        QVERIFY(p.form.TrackList()->isVisible());
     }
 
     // A cancelled dialog or a file that will not open ends the handler there.
@@ -512,17 +528,24 @@ private slots:
         Panel p;
         QVERIFY(p.form.Form_Load());
         p.form.show();
-        bool checked = false;
+        bool shownModal = false;
+        QPoint shownAt;
         QTimer::singleShot(0, this, [&] {
             Form3 *version = p.form.findChild<Form3 *>();
-            QVERIFY(version && version->isVisible() && version->isModal());
-            QCOMPARE(version->pos(), p.form.pos() + QPoint(33, 33));
-            QCOMPARE(QApplication::activeModalWidget(), version);
+            if (!version)
+                return;
+            shownModal = version->isVisible() && version->isModal() && QApplication::activeModalWidget() == version;
+            shownAt = version->pos();
             QTest::mouseClick(version->Command1, Qt::LeftButton);
-            checked = true;
+        });
+        // A failure must not leave the modal window waiting: close it whatever happens.
+        QTimer::singleShot(5000, this, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->hide();
         });
         p.form.ver_Click();
-        QVERIFY(checked);
+        QVERIFY(shownModal);
+        QCOMPARE(shownAt, p.form.pos() + QPoint(33, 33));
         QVERIFY(!p.form.VersionWindow()->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         // Shown again, it is the same window.

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <limits>
+
 using namespace Numbers;
 
 // The twice-a-second refresh, figure by figure, against a scripted device.
@@ -123,7 +125,8 @@ private slots:
         // The range is preset to the track Text1 showed.
         QCOMPARE(p.mm->From(), shown);
         QCOMPARE(p.mm->Track(), shown);
-        QCOMPARE(p.mm->To(), TrackEnd(shown, p.mm->TrackLength()));
+        QCOMPARE(p.mm->To(), PlayRangeEnd(shown, p.mm->TrackLength()));
+        QVERIFY(p.mm->To() >= p.mm->From());
         QCOMPARE(p.mm->TimeFormat(), deviceType == QLatin1String("CDAudio") ? 10 : 0);
     }
 
@@ -162,7 +165,7 @@ private slots:
         p.form.Text1->setText(QStringLiteral("[02] 00:00"));
         p.mm->position = PackTmsf(2, 0, 1, 0);
         p.form.mm_StatusUpdate();
-        QCOMPARE(p.mm->To(), qint32(0xFFFFFF02));
+        QCOMPARE(p.mm->To(), std::numeric_limits<qint32>::max());
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 55:55"));
         QCOMPARE(p.form.Text1->text(), QStringLiteral("[02] 00:01"));
     }

@@ -71,6 +71,10 @@ private slots:
         QCOMPARE(WrapMul(8388608, 256), std::numeric_limits<qint32>::min());
         QCOMPARE(TrackEnd(1, 8388608), std::numeric_limits<qint32>::min() + 1);
         QCOMPARE(TrackEnd(0, 180000), 180000 * 256);
+        // As a play range's end it stops at the furthest end instead.
+        QCOMPARE(PlayRangeEnd(0, 8388608), std::numeric_limits<qint32>::max());
+        QCOMPARE(PlayRangeEnd(3, 8388607), 8388607 * 256 + 3);
+        QCOMPARE(PlayRangeEnd(5, PackMsf(4, 23, 10)), TrackEnd(5, PackMsf(4, 23, 10)));
     }
 };
 
