@@ -3,6 +3,9 @@
 #include "TestMedia.h"
 #include "platform/Numbers.h"
 #include "platform/device/DeviceControl.h"
+#include "platform/device/DiscSource.h"
+
+#include <cdio/cdio.h>
 
 #include <QAbstractButton>
 #include <QProcess>
@@ -69,6 +72,7 @@ private slots:
     void ejectReleasesTheImage();
     void missingDiscFailsOpen_data();
     void missingDiscFailsOpen();
+    void freedSourceIsNeverCalledBack();
 
 private:
     void openDisc(const QString &cue);
@@ -298,6 +302,26 @@ void DeviceCdTest::missingDiscFailsOpen()
     qputenv("VANTREL_CD_DEVICE", folder.filePath(QStringLiteral("disc5.cue")).toLocal8Bit());
     mm->setCommand(QStringLiteral("Open"));
     QCOMPARE(mm->Tracks(), 5);
+}
+
+void DeviceCdTest::freedSourceIsNeverCalledBack()
+{
+    CdIo_t *cdio = cdio_open(qPrintable(folder.filePath(QStringLiteral("disc5.cue"))), DRIVER_UNKNOWN);
+    QVERIFY(cdio);
+    GstElement *pipeline = gst_parse_launch("appsrc name=disc ! fakesink", nullptr);
+    QVERIFY(pipeline);
+    GstElement *appsrc = gst_bin_get_by_name(GST_BIN(pipeline), "disc");
+    std::make_unique<DiscSource>(cdio, GST_APP_SRC(appsrc)).reset();
+    // Restarted after its source went, the appsrc seeks and asks for data through its signals, not the source.
+    g_signal_connect(appsrc, "seek-data", G_CALLBACK(+[](GstAppSrc *, guint64) { return gboolean(TRUE); }), nullptr);
+    gint asked = 0;
+    g_signal_connect_swapped(appsrc, "need-data", G_CALLBACK(+[](gint *count) { g_atomic_int_inc(count); }), &asked);
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    QTRY_VERIFY(g_atomic_int_get(&asked) > 0);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(appsrc);
+    gst_object_unref(pipeline);
+    cdio_destroy(cdio);
 }
 
 QTEST_MAIN(DeviceCdTest)

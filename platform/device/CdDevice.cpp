@@ -159,6 +159,8 @@ std::optional<qint64> CdDevice::timeOf(qint32 value, int format) const
 
 bool CdDevice::seek(qint64 start, qint64 end)
 {
+    if (!source) // ejected
+        return false;
     source->setRange(start, end);
     return MediaDevice::seek(start, end);
 }
@@ -172,6 +174,7 @@ void CdDevice::eject()
 {
     if (!hasMedium())
         return;
+    // The pipeline stops, its streaming thread joined, before the source and then the disc it reads go.
     releaseMedium();
     source.reset();
     // Ejecting an image would free its data under libcdio's feet; an image is only let go.

@@ -7,12 +7,14 @@
 namespace {
 
 constexpr int BytesPerSample = 4; // 16-bit stereo
+// Small, so that a seek arriving during a read on a slow drive waits little.
 constexpr int SectorsPerRead = 8;
 
 } // namespace
 
 DiscSource::DiscSource(CdIo_t *cdio, GstAppSrc *appsrc)
     : cdio(cdio)
+    , appsrc(GST_APP_SRC(gst_object_ref(appsrc)))
 {
     GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
                                         "interleaved", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, 2,
@@ -26,6 +28,14 @@ DiscSource::DiscSource(CdIo_t *cdio, GstAppSrc *appsrc)
     gst_app_src_set_callbacks(appsrc, &callbacks, this, nullptr);
 }
 
+DiscSource::~DiscSource()
+{
+    // Should the appsrc ever run again, it must not call into freed memory.
+    GstAppSrcCallbacks none{};
+    gst_app_src_set_callbacks(appsrc, &none, nullptr, nullptr);
+    gst_object_unref(appsrc);
+}
+
 qint64 DiscSource::sampleAt(qint64 time)
 {
     // Rounding up maps the time of a sector's start, itself rounded down, back onto that sector exactly.
@@ -37,6 +47,7 @@ void DiscSource::setRange(qint64 startTime, qint64 endTime)
     const std::lock_guard lock(mutex);
     nextSample = sampleAt(startTime);
     endSample = sampleAt(endTime);
+    ++rangeChanges;
 }
 
 gboolean DiscSource::onSeekData(GstAppSrc *, guint64 time, gpointer source)
@@ -44,24 +55,41 @@ gboolean DiscSource::onSeekData(GstAppSrc *, guint64 time, gpointer source)
     auto *self = static_cast<DiscSource *>(source);
     const std::lock_guard lock(self->mutex);
     self->nextSample = sampleAt(qint64(time));
+    ++self->rangeChanges;
     return TRUE;
 }
 
-void DiscSource::onNeedData(GstAppSrc *appsrc, guint, gpointer source)
+void DiscSource::onNeedData(GstAppSrc *, guint, gpointer source)
 {
-    static_cast<DiscSource *>(source)->pushNext(appsrc);
+    static_cast<DiscSource *>(source)->pushNext();
 }
 
-void DiscSource::pushNext(GstAppSrc *appsrc)
+void DiscSource::pushNext()
 {
     std::unique_lock lock(mutex);
     const qint64 first = nextSample;
     const qint64 count = std::min<qint64>(endSample - first, SectorsPerRead * SamplesPerSector - first % SamplesPerSector);
-    if (count <= 0) {
-        lock.unlock();
+    const quint64 changesBefore = rangeChanges;
+    lock.unlock();
+    GstBuffer *buffer = count > 0 ? read(first, count) : nullptr;
+    if (!buffer) {
         gst_app_src_end_of_stream(appsrc);
         return;
     }
+    lock.lock();
+    if (rangeChanges != changesBefore) {
+        // A seek moved the range during the read; its flush asks for data again.
+        lock.unlock();
+        gst_buffer_unref(buffer);
+        return;
+    }
+    nextSample = first + count;
+    lock.unlock();
+    gst_app_src_push_buffer(appsrc, buffer);
+}
+
+GstBuffer *DiscSource::read(qint64 first, qint64 count)
+{
     const lsn_t sector = lsn_t(first / SamplesPerSector);
     const int sectors = int((first % SamplesPerSector + count + SamplesPerSector - 1) / SamplesPerSector);
     GstBuffer *buffer = gst_buffer_new_allocate(nullptr, gsize(sectors) * CDIO_CD_FRAMESIZE_RAW, nullptr);
@@ -70,16 +98,12 @@ void DiscSource::pushNext(GstAppSrc *appsrc)
     const bool read = cdio_read_audio_sectors(cdio, map.data, sector, sectors) == DRIVER_OP_SUCCESS;
     gst_buffer_unmap(buffer, &map);
     if (!read) {
-        lock.unlock();
         gst_buffer_unref(buffer);
-        gst_app_src_end_of_stream(appsrc);
-        return;
+        return nullptr;
     }
     gst_buffer_resize(buffer, gssize(first % SamplesPerSector) * BytesPerSample, gssize(count) * BytesPerSample);
     GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(guint64(first), GST_SECOND, SampleRate);
     GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(guint64(first + count), GST_SECOND, SampleRate)
                                   - GST_BUFFER_PTS(buffer);
-    nextSample = first + count;
-    lock.unlock();
-    gst_app_src_push_buffer(appsrc, buffer);
+    return buffer;
 }

@@ -17,8 +17,12 @@ public:
     static constexpr int SampleRate = 44100;
     static constexpr int SamplesPerSector = 588;
 
-    // `cdio` and `appsrc` must outlive the streaming; `appsrc` gets its caps and callbacks here.
+    // `cdio` must outlive the streaming; `appsrc` gets its caps and callbacks here.
     DiscSource(CdIo_t *cdio, GstAppSrc *appsrc);
+    // The appsrc must be stopped: its callbacks are taken back here.
+    ~DiscSource();
+    DiscSource(const DiscSource &) = delete;
+    DiscSource &operator=(const DiscSource &) = delete;
 
     // The next samples read start at `startTime` and stop before `endTime`.
     void setRange(qint64 startTime, qint64 endTime);
@@ -29,10 +33,13 @@ public:
 private:
     static void onNeedData(GstAppSrc *appsrc, guint length, gpointer source);
     static gboolean onSeekData(GstAppSrc *appsrc, guint64 time, gpointer source);
-    void pushNext(GstAppSrc *appsrc);
+    void pushNext();
+    GstBuffer *read(qint64 first, qint64 count);
 
     CdIo_t *const cdio;
-    std::mutex mutex;
+    GstAppSrc *const appsrc;
+    std::mutex mutex; // guards the range, never a read
     qint64 nextSample = 0;
     qint64 endSample = 0;
+    quint64 rangeChanges = 0;
 };
