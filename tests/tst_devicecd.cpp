@@ -2,6 +2,7 @@
 #include "AudioCapture.h"
 #include "TestMedia.h"
 #include "platform/Numbers.h"
+#include "platform/device/CdDevice.h"
 #include "platform/device/DeviceControl.h"
 #include "platform/device/DiscSource.h"
 
@@ -65,6 +66,9 @@ private slots:
     void cleanup();
     void tocAgreesWithCdInfo_data();
     void tocAgreesWithCdInfo();
+    void timeFallsInItsFrame();
+    void positionShowsTheFrameItFallsIn_data();
+    void positionShowsTheFrameItFallsIn();
     void playsExactlyOneTrackAndStopsAtItsEnd();
     void dataTrackNeverPlays();
     void prevNextStepAndBack();
@@ -137,6 +141,46 @@ void DeviceCdTest::tocAgreesWithCdInfo()
     }
     mm->setTrack(toc.size());
     QCOMPARE(mm->TrackLength(), 0);
+}
+
+void DeviceCdTest::timeFallsInItsFrame()
+{
+    // Every frame of the longest disc: its start (rounded down to the ns) is in it, the ns before is not.
+    constexpr qint64 LastFrame = 100 * 60 * 75;
+    for (qint64 frame = 1; frame <= LastFrame; ++frame) {
+        const qint64 start = CdDevice::timeOfFrame(frame);
+        if (CdDevice::frameOfTime(start) != frame || CdDevice::frameOfTime(start - 1) != frame - 1)
+            QFAIL(qPrintable(QStringLiteral("frame %1 starts at %2 ns").arg(frame).arg(start)));
+    }
+    QCOMPARE(CdDevice::frameOfTime(2 * GST_SECOND - 1), 149); // 0:01:74 until the second is over
+    QCOMPARE(CdDevice::frameOfTime(2 * GST_SECOND), 150);
+}
+
+void DeviceCdTest::positionShowsTheFrameItFallsIn_data()
+{
+    QTest::addColumn<int>("milliseconds");
+    QTest::addColumn<qint32>("tmsf");
+    QTest::newRow("disc start") << 0 << PackTmsf(1, 0, 0, 0);
+    QTest::newRow("inside the first frame") << 13 << PackTmsf(1, 0, 0, 0);
+    QTest::newRow("a frame's start, rounded down") << 1986 << PackTmsf(1, 0, 1, 73);
+    QTest::newRow("just before a second") << 1999 << PackTmsf(1, 0, 1, 74);
+    QTest::newRow("on the second") << 2000 << PackTmsf(1, 0, 2, 0);
+    // Track 2 starts at 4.1333 s, inside a second.
+    QTest::newRow("just before track 2's second 1") << 5133 << PackTmsf(2, 0, 0, 74);
+    QTest::newRow("track 2's second 1") << 5134 << PackTmsf(2, 0, 1, 0);
+}
+
+void DeviceCdTest::positionShowsTheFrameItFallsIn()
+{
+    QFETCH(int, milliseconds);
+    QFETCH(qint32, tmsf);
+    openDisc(folder.filePath(QStringLiteral("disc5.cue")));
+    mm->setTimeFormat(MediaControl::FormatMilliseconds);
+    mm->setFrom(milliseconds);
+    mm->setTo(milliseconds);
+    mm->setCommand(QStringLiteral("Play"));
+    mm->setTimeFormat(MediaControl::FormatTmsf);
+    QCOMPARE(mm->Position(), tmsf);
 }
 
 void DeviceCdTest::playsExactlyOneTrackAndStopsAtItsEnd()

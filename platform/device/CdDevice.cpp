@@ -13,17 +13,6 @@ namespace {
 
 constexpr int FramesPerSecond = 75;
 
-qint64 timeOfFrame(qint64 frame)
-{
-    return qint64(gst_util_uint64_scale(guint64(frame), GST_SECOND, FramesPerSecond));
-}
-
-// The frame a time falls in; a frame's own start time, rounded down, maps back onto it.
-qint64 frameOfTime(qint64 time)
-{
-    return (time * FramesPerSecond + FramesPerSecond - 1) / GST_SECOND;
-}
-
 qint32 packedLength(qint64 frames)
 {
     return Numbers::PackMsf(int(frames / (60 * FramesPerSecond)), int(frames / FramesPerSecond % 60),
@@ -53,11 +42,25 @@ bool isImage(CdIo_t *cdio)
 
 } // namespace
 
+qint64 CdDevice::timeOfFrame(qint64 frame)
+{
+    return qint64(gst_util_uint64_scale(guint64(frame), GST_SECOND, FramesPerSecond));
+}
+
+qint64 CdDevice::frameOfTime(qint64 time)
+{
+    // Floor, except that a frame's own start, short of the exact time by under 1 ns
+    // (under 75 once multiplied), still maps onto that frame.
+    return (time * FramesPerSecond + FramesPerSecond - 1) / GST_SECOND;
+}
+
 std::unique_ptr<CdDevice> CdDevice::open(const SinkFactory &audioSink)
 {
     CdIo_t *cdio = openDrive();
     if (!cdio)
         return nullptr;
+    // The drive's change flag may predate this reading of the disc.
+    cdio_get_media_changed(cdio);
     GstElement *pipeline = gst_pipeline_new("cd");
     GstElement *appsrc = gst_element_factory_make("appsrc", nullptr);
     GstElement *volume = gst_element_factory_make("volume", nullptr);
@@ -168,6 +171,11 @@ bool CdDevice::seek(qint64 start, qint64 end)
 qint64 CdDevice::steppedTime(qint64 time, int frames) const
 {
     return timeOfFrame(frameOfTime(time) + frames);
+}
+
+bool CdDevice::mediumChanged()
+{
+    return cdio && cdio_get_media_changed(cdio) == 1;
 }
 
 void CdDevice::eject()

@@ -27,6 +27,12 @@ public:
     std::optional<qint64> timeOf(qint32 value, int format) const override;
     bool canEject() const override { return true; }
     void eject() override;
+    bool mediumChanged() override;
+
+    // A frame's start on the disc's timeline, rounded down to the nanosecond.
+    static qint64 timeOfFrame(qint64 frame);
+    // The frame a time falls in.
+    static qint64 frameOfTime(qint64 time);
 
 protected:
     bool seek(qint64 start, qint64 end) override;

@@ -168,8 +168,8 @@ void DeviceControl::openDevice()
     const bool disc = deviceType.compare(u"CDAudio", Qt::CaseInsensitive) == 0;
     const QString key =
         disc ? QStringLiteral("CDAudio") : deviceType.toLower() + u'\n' + QFileInfo(fileName).absoluteFilePath();
-    // An ejected disc is read again; anything else already open stays as it is.
-    if (device && key == openDeviceKey && device->hasMedium())
+    // An ejected or changed disc is read again; anything else already open stays as it is.
+    if (device && key == openDeviceKey && device->hasMedium() && !device->mediumChanged())
         return;
     device.reset();
     openDeviceKey.clear();

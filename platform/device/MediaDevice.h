@@ -32,6 +32,8 @@ public:
     virtual std::optional<qint64> timeOf(qint32 value, int format) const = 0;
     virtual bool canEject() const { return false; }
     virtual void eject() {}
+    // Whether another medium went in since the device read its own; only a drive can tell.
+    virtual bool mediumChanged() { return false; }
 
     qint32 tracks() const { return qint32(trackTable.size()); }
     int mode() const;
