@@ -70,6 +70,7 @@ private slots:
     void positionShowsTheFrameItFallsIn_data();
     void positionShowsTheFrameItFallsIn();
     void playsExactlyOneTrackAndStopsAtItsEnd();
+    void seeksWhilePlayingLeaveTheLastRangeExact();
     void dataTrackNeverPlays();
     void prevNextStepAndBack();
     void pauseAndPlayButtonResume();
@@ -219,6 +220,33 @@ void DeviceCdTest::playsExactlyOneTrackAndStopsAtItsEnd()
     const QByteArray played = capture.samples();
     QCOMPARE(played.size(), expected.size());
     QVERIFY2(played == expected, "the samples played are not track 2's");
+}
+
+void DeviceCdTest::seeksWhilePlayingLeaveTheLastRangeExact()
+{
+    openDisc(shortDisc);
+    mm->setFrom(PackTmsf(1, 0, 0, 0));
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_VERIFY(capture.frames() > 0);
+    // Each "Play" moves the range while sectors are being read for the one before.
+    for (int i = 0; i < 30; ++i) {
+        mm->setFrom(PackTmsf(1 + i % 3, 0, 0, 7 * i % 75));
+        mm->setCommand(QStringLiteral("Play"));
+        QTest::qWait(i % 4 * 5);
+    }
+    mm->setTrack(2);
+    const qint32 end = TrackEnd(2, mm->TrackLength());
+    mm->setFrom(2);
+    mm->setTo(end);
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
+    QCOMPARE(mm->Position(), end);
+
+    QFile bin(folder.filePath(QStringLiteral("short.bin")));
+    QVERIFY(bin.open(QIODevice::ReadOnly));
+    QVERIFY(bin.seek(qint64(TestMedia::AudioTracks({1})[0].frames) * TestMedia::BytesPerFrame));
+    const QByteArray track2 = bin.read(qint64(framesIntoTrack(end)) * TestMedia::BytesPerFrame);
+    QVERIFY2(capture.samples().endsWith(track2), "the last range did not play exactly track 2");
 }
 
 void DeviceCdTest::dataTrackNeverPlays()

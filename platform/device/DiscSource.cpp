@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int BytesPerSample = 4; // 16-bit stereo
-// Small, so that a seek arriving during a read on a slow drive waits little.
+// Small, so that a read a seek made useless soon ends.
 constexpr int SectorsPerRead = 8;
 
 } // namespace
@@ -26,6 +26,7 @@ DiscSource::DiscSource(CdIo_t *cdio, GstAppSrc *appsrc)
     callbacks.need_data = &DiscSource::onNeedData;
     callbacks.seek_data = &DiscSource::onSeekData;
     gst_app_src_set_callbacks(appsrc, &callbacks, this, nullptr);
+    reader = std::thread(&DiscSource::readLoop, this);
 }
 
 DiscSource::~DiscSource()
@@ -33,6 +34,12 @@ DiscSource::~DiscSource()
     // Should the appsrc ever run again, it must not call into freed memory.
     GstAppSrcCallbacks none{};
     gst_app_src_set_callbacks(appsrc, &none, nullptr, nullptr);
+    {
+        const std::lock_guard lock(mutex);
+        closing = true;
+    }
+    wake.notify_one();
+    reader.join();
     gst_object_unref(appsrc);
 }
 
@@ -61,31 +68,43 @@ gboolean DiscSource::onSeekData(GstAppSrc *, guint64 time, gpointer source)
 
 void DiscSource::onNeedData(GstAppSrc *, guint, gpointer source)
 {
-    static_cast<DiscSource *>(source)->pushNext();
+    auto *self = static_cast<DiscSource *>(source);
+    {
+        const std::lock_guard lock(self->mutex);
+        self->wanted = true;
+    }
+    self->wake.notify_one();
 }
 
-void DiscSource::pushNext()
+void DiscSource::readLoop()
 {
     std::unique_lock lock(mutex);
-    const qint64 first = nextSample;
-    const qint64 count = std::min<qint64>(endSample - first, SectorsPerRead * SamplesPerSector - first % SamplesPerSector);
-    const quint64 changesBefore = rangeChanges;
-    lock.unlock();
-    GstBuffer *buffer = count > 0 ? read(first, count) : nullptr;
-    if (!buffer) {
-        gst_app_src_end_of_stream(appsrc);
-        return;
-    }
-    lock.lock();
-    if (rangeChanges != changesBefore) {
-        // A seek moved the range during the read; its flush asks for data again.
+    for (;;) {
+        wake.wait(lock, [this] { return wanted || closing; });
+        if (closing)
+            return;
+        wanted = false;
+        const qint64 first = nextSample;
+        const qint64 count =
+            std::min<qint64>(endSample - first, SectorsPerRead * SamplesPerSector - first % SamplesPerSector);
+        const quint64 changesBefore = rangeChanges;
         lock.unlock();
-        gst_buffer_unref(buffer);
-        return;
+        GstBuffer *buffer = count > 0 ? read(first, count) : nullptr;
+        lock.lock();
+        if (rangeChanges != changesBefore) {
+            // A seek moved the range during the read; its flush asks for data again.
+            if (buffer)
+                gst_buffer_unref(buffer);
+            continue;
+        }
+        // Pushed under the lock, so that no seek comes between the check above and the push.
+        if (buffer) {
+            nextSample = first + count;
+            gst_app_src_push_buffer(appsrc, buffer);
+        } else {
+            gst_app_src_end_of_stream(appsrc);
+        }
     }
-    nextSample = first + count;
-    lock.unlock();
-    gst_app_src_push_buffer(appsrc, buffer);
 }
 
 GstBuffer *DiscSource::read(qint64 first, qint64 count)

@@ -4,13 +4,16 @@
 
 #include <QtGlobal>
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 typedef struct _CdIo CdIo_t;
 
-// Feeds an appsrc with a disc's audio, read sector by sector with libcdio on
-// GStreamer's streaming thread: the samples from where the last seek went up
-// to the end it was given, exactly, then the end of the stream.
+// Feeds an appsrc with a disc's audio, read sector by sector with libcdio on a
+// thread of its own: the samples from where the last seek went up to the end
+// it was given, exactly, then the end of the stream. A flushing seek waits for
+// the streaming thread, so that thread never waits for a slow drive.
 class DiscSource
 {
 public:
@@ -19,7 +22,7 @@ public:
 
     // `cdio` must outlive the streaming; `appsrc` gets its caps and callbacks here.
     DiscSource(CdIo_t *cdio, GstAppSrc *appsrc);
-    // The appsrc must be stopped: its callbacks are taken back here.
+    // The appsrc must be stopped: its callbacks are taken back here, and a read under way ends first.
     ~DiscSource();
     DiscSource(const DiscSource &) = delete;
     DiscSource &operator=(const DiscSource &) = delete;
@@ -33,13 +36,17 @@ public:
 private:
     static void onNeedData(GstAppSrc *appsrc, guint length, gpointer source);
     static gboolean onSeekData(GstAppSrc *appsrc, guint64 time, gpointer source);
-    void pushNext();
+    void readLoop();
     GstBuffer *read(qint64 first, qint64 count);
 
     CdIo_t *const cdio;
     GstAppSrc *const appsrc;
-    std::mutex mutex; // guards the range, never a read
+    std::mutex mutex; // guards what follows, never a read
+    std::condition_variable wake;
+    bool wanted = false;
+    bool closing = false;
     qint64 nextSample = 0;
     qint64 endSample = 0;
     quint64 rangeChanges = 0;
+    std::thread reader;
 };
