@@ -38,7 +38,7 @@ extern char **environ;
 namespace {
 
 constexpr int ShortSeconds = 1;
-constexpr int LongSeconds = 6;
+constexpr int LongSeconds = 16; // long enough that CPU use stands clear of the clock tick
 constexpr int LatencyRuns = 5;
 constexpr int LoadRuns = 3;
 
