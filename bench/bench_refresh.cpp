@@ -51,7 +51,7 @@ int main(int argc, char **argv)
 
     AudioCapture capture;
     auto *mm = new DeviceControl;
-    mm->setSinkFactories(capture.factory(), [] { return gst_element_factory_make("fakesink", nullptr); });
+    capture.attach(*mm);
     auto *dlg = new ScriptedDialog;
     Form1 form(mm, dlg);
     form.Form_Load();

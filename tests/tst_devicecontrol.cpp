@@ -53,7 +53,7 @@ void DeviceControlTest::initTestCase()
 void DeviceControlTest::init()
 {
     mm = std::make_unique<DeviceControl>();
-    mm->setSinkFactories(capture.factory(), [] { return gst_element_factory_make("fakesink", nullptr); });
+    capture.attach(*mm);
     capture.clear();
 }
 

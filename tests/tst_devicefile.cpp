@@ -49,7 +49,7 @@ void DeviceFileTest::initTestCase()
 void DeviceFileTest::init()
 {
     mm = std::make_unique<DeviceControl>();
-    mm->setSinkFactories(capture.factory(), [] { return gst_element_factory_make("fakesink", nullptr); });
+    capture.attach(*mm);
     capture.clear();
 }
 

@@ -1,4 +1,5 @@
 #include "AudioCapture.h"
+#include "PanelCells.h"
 #include "ScriptedDialog.h"
 #include "TestEnvironment.h"
 #include "TestMedia.h"
@@ -18,6 +19,7 @@
 #include <QtEndian>
 
 using namespace Numbers;
+using namespace PanelCells;
 using namespace PanelColours;
 
 // The panel driving the real device control over generated media.
@@ -36,7 +38,7 @@ class TestForm1Media : public QObject
 
         Panel()
         {
-            mm->setSinkFactories(capture.factory(), [] { return gst_element_factory_make("fakesink", nullptr); });
+            capture.attach(*mm);
             form.show();
         }
         void Press(const char *button) { mm->findChild<QToolButton *>(QLatin1String(button))->click(); }
@@ -55,21 +57,6 @@ class TestForm1Media : public QObject
             start += frames[i];
         bin.seek(start * TestMedia::BytesPerFrame);
         return bin.read(qint64(frames[n - 1]) * TestMedia::BytesPerFrame);
-    }
-
-    static QList<QColor> CellColours(const Form1 &form)
-    {
-        QList<QColor> colours;
-        for (int i = 1; i <= 16; ++i)
-            colours.append(form.no[i]->backgroundColour());
-        return colours;
-    }
-    static QList<QColor> Cells(int available)
-    {
-        QList<QColor> colours;
-        for (int i = 1; i <= 16; ++i)
-            colours.append(i <= available ? CellAvailable : CellNoTrack);
-        return colours;
     }
 
 private slots:

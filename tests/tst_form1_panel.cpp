@@ -1,4 +1,5 @@
 #include "ScriptedControl.h"
+#include "PanelCells.h"
 #include "ScriptedDialog.h"
 #include "TestEnvironment.h"
 #include "panel/Form1.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 using namespace Numbers;
+using namespace PanelCells;
 using namespace PanelColours;
 
 // The panel's layout, start-up, shut-down and handlers, against a scripted device and dialog.
@@ -50,22 +52,6 @@ class TestForm1Panel : public QObject
         QFile file(environment.SettingsFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
-    }
-
-    static QList<QColor> CellColours(const Form1 &form)
-    {
-        QList<QColor> colours;
-        for (int i = 1; i <= 16; ++i)
-            colours.append(form.no[i]->backgroundColour());
-        return colours;
-    }
-
-    static QList<QColor> Cells(int available, const QColor &rest = CellNoTrack)
-    {
-        QList<QColor> colours;
-        for (int i = 1; i <= 16; ++i)
-            colours.append(i <= available ? CellAvailable : rest);
-        return colours;
     }
 
 private slots:

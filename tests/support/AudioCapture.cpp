@@ -1,5 +1,6 @@
 #include "AudioCapture.h"
 
+#include "platform/device/DeviceControl.h"
 
 #include <QtEndian>
 
@@ -30,6 +31,11 @@ GstElement *AudioCapture::newSink()
 std::function<GstElement *()> AudioCapture::factory()
 {
     return [this] { return newSink(); };
+}
+
+void AudioCapture::attach(DeviceControl &mm)
+{
+    mm.setSinkFactories(factory(), [] { return gst_element_factory_make("fakesink", nullptr); });
 }
 
 GstFlowReturn AudioCapture::onNewSample(GstAppSink *appsink, gpointer capture)

@@ -10,6 +10,8 @@
 // Stands in for a sound card: sinks that take what a pipeline plays, in real
 // time, as 16-bit little-endian interleaved stereo at 44.1 kHz, and keep every
 // sample so a test can check what reached the output.
+class DeviceControl;
+
 class AudioCapture
 {
 public:
@@ -24,6 +26,9 @@ public:
     GstElement *newSink();
     // newSink as a factory, for DeviceControl::setSinkFactories.
     std::function<GstElement *()> factory();
+    // Devices `mm` opens from now on play their sound into this capture and
+    // their pictures into a sink that only keeps time.
+    void attach(DeviceControl &mm);
 
     QByteArray samples() const;
     qint64 frames() const;
