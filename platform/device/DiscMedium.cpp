@@ -2,7 +2,12 @@
 
 #include "CdioLog.h"
 #include "CdioMedium.h"
-#include "CdioToc.h"
+#include "CueImage.h"
+#include "ImageProbe.h"
+#include "TocFileCopy.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cdio/cdio.h>
 
@@ -12,15 +17,24 @@
 
 namespace {
 
-std::unique_ptr<DiscMedium> openImage(const QByteArray &path)
+// A TOC or NRG image (or anything else libcdio may know) is read by a child
+// first; only an image the child read without harm is opened here.
+std::unique_ptr<DiscMedium> openVettedImage(const QByteArray &path)
 {
-    CdIo_t *cdio = cdio_open(path.constData(), DRIVER_UNKNOWN);
-    if (!cdio)
-        return nullptr;
-    const driver_id_t driver = cdio_get_driver_id(cdio);
-    const std::optional<DiscMedium::Toc> toc = CdioToc::read(cdio);
-    cdio_destroy(cdio);
-    return toc ? CdioMedium::openImage(path, driver, *toc) : nullptr;
+    const std::optional<TocText::Probed> probed = ImageProbe::run(path);
+    return probed ? CdioMedium::openImage(path, probed->driver, probed->toc) : nullptr;
+}
+
+std::unique_ptr<DiscMedium> openImage(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
+        return CueImage::open(path);
+    if (!path.endsWith(QLatin1String(".toc"), Qt::CaseInsensitive))
+        return openVettedImage(QFile::encodeName(path));
+    // libcdio reads the copy's data files when it opens it; after that the copy may go.
+    const QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("image.toc"));
+    return folder.isValid() && TocFileCopy::write(path, copy) ? openVettedImage(QFile::encodeName(copy)) : nullptr;
 }
 
 } // namespace
@@ -40,10 +54,11 @@ std::unique_ptr<DiscMedium> DiscMedium::open()
     struct stat status {};
     if (::stat(named.constData(), &status) != 0)
         return nullptr;
+    // A drive's device node goes to libcdio's drive driver, never to an image parser.
     if (S_ISBLK(status.st_mode))
         return CdioMedium::openDrive(named);
     if (S_ISREG(status.st_mode))
-        return openImage(named);
+        return openImage(QFile::decodeName(named));
     qWarning("CD: %s is neither a drive nor a disc image file", named.constData());
     return nullptr;
 }
