@@ -16,6 +16,8 @@ public:
     void setTextColour(const QColor &colour);
     QColor backgroundColour() const;
     void setBackgroundColour(const QColor &colour);
+    // Shows the text from its first character, cut at the right edge where it does not fit.
+    void setText(const QString &text);
 
 signals:
     void clicked();

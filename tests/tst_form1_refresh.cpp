@@ -170,6 +170,22 @@ private slots:
         QCOMPARE(p.form.Text1->text(), QStringLiteral("[02] 00:01"));
     }
 
+    // A text too long for its field shows from its first character, as the shorter text that starts it does.
+    void longTextsShowTheirStart()
+    {
+        Panel p;
+        p.form.show();
+        p.mm->mode = MediaControl::ModePaused;
+        p.form.mm_StatusUpdate();
+        QCOMPARE(p.form.Mode->text(), QStringLiteral("Mode  Pause"));
+        const QImage whole = p.form.Mode->grab().toImage();
+        p.form.Mode->setText(QStringLiteral("Mode"));
+        const QImage start = p.form.Mode->grab().toImage();
+        const QRect word(0, 0, p.form.Mode->fontMetrics().horizontalAdvance(QStringLiteral("Mode")), whole.height());
+        QVERIFY(whole.copy(word) == start.copy(word));
+        QVERIFY(whole != start);
+    }
+
     void updatesComeFromTheControl()
     {
         Panel p;
