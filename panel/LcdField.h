@@ -24,7 +24,15 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Colours take effect once the handler that set them has run, so a cell
+    // reset and marked again in one refresh is not repainted.
     void setColour(QPalette::ColorRole role, const QColor &colour);
+    void applyColours();
+
+    QColor textWanted;
+    QColor backgroundWanted;
+    bool colourPending = false;
 };
