@@ -1,6 +1,7 @@
 // Disc images as a hostile tester makes them: each opens to the right tracks or to none, without a crash or a hang.
 #include "TestMedia.h"
 #include "platform/device/DiscMedium.h"
+#include "platform/device/ImageProbe.h"
 #include "platform/device/TocRules.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@ private slots:
     void imageOpensToItsTracksOrNone_data();
     void imageOpensToItsTracksOrNone();
     void cueTextReachesTheTable();
+    void hangingReaderIsKilled();
 
 private:
     QTemporaryDir folder;
@@ -197,6 +199,12 @@ void DiscImagesTest::cueTextReachesTheTable()
     QCOMPARE(toc.tracks[0].performer, QStringLiteral("Solo"));
     QCOMPARE(toc.tracks[1].title, QString());
     QCOMPARE(toc.tracks[1].firstSector, 85);
+}
+
+void DiscImagesTest::hangingReaderIsKilled()
+{
+    // Handed a FIFO, libcdio's open waits for a writer that never comes; the child is killed at its deadline.
+    QVERIFY(!ImageProbe::run(QFile::encodeName(folder.filePath(QStringLiteral("pipe.bin")))));
 }
 
 QTEST_MAIN(DiscImagesTest)

@@ -1,0 +1,76 @@
+// First audio from a disc medium that reads like a slow drive (SlowMedium,
+// 300 ms a read): from "Play" of a track to the first buffer at the sink,
+// for a drive that must spin up first (2 s) and for one already turning, and
+// for a jump to another track while playing (a cell click). Medians of five.
+#include "AudioCapture.h"
+#include "SlowMedium.h"
+#include "TestMedia.h"
+#include "platform/device/CdDevice.h"
+#include "platform/device/MediaControl.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Runs = 5;
+constexpr int ReadMs = 300;
+constexpr int SpinUpMs = 2000;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+qint64 startOf(const CdDevice &device, int track)
+{
+    return *device.timeOf(track, MediaControl::FormatTmsf);
+}
+
+// Milliseconds from `play` to the first buffer at the sink; -1 when none came in 10 s.
+double firstAudioMs(AudioCapture &capture, const std::function<void()> &play)
+{
+    capture.clear();
+    const qint64 start = g_get_monotonic_time();
+    play();
+    if (!QTest::qWaitFor([&] { return capture.firstBufferTime() != 0; }, 10000))
+        return -1;
+    return double(capture.firstBufferTime() - start) / 1000;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    gst_init(&argc, &argv);
+    QTemporaryDir folder;
+    const QString cue = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("disc"), TestMedia::AudioTracks({5, 5, 5}));
+    qputenv("VANTREL_CD_DEVICE", cue.toLocal8Bit());
+    AudioCapture capture;
+    std::vector<double> spinning, turning, jump;
+    for (int run = 0; run < Runs; ++run) {
+        for (int spinUp : {SpinUpMs, 0}) {
+            auto device = CdDevice::open(std::make_unique<SlowMedium>(DiscMedium::open(), spinUp, ReadMs),
+                                         capture.factory());
+            if (!device)
+                return 1;
+            (spinUp ? spinning : turning).push_back(firstAudioMs(capture, [&] { device->play(startOf(*device, 2), {}); }));
+            if (!spinUp) {
+                QTest::qWait(1500);
+                jump.push_back(firstAudioMs(capture, [&] { device->play(startOf(*device, 3), {}); }));
+            }
+        }
+    }
+    std::printf("first audio, %d ms a read (median of %d):\n", ReadMs, Runs);
+    std::printf("  spinning up for %d ms first: %.0f ms\n", SpinUpMs, median(spinning));
+    std::printf("  drive already turning:       %.0f ms\n", median(turning));
+    std::printf("  another track while playing: %.0f ms\n", median(jump));
+    return 0;
+}
