@@ -3,6 +3,7 @@
 #include "Twips.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 
 #include <algorithm>
@@ -18,21 +19,21 @@ int PixelsOf(double twips)
     return Twips::ToPixels(std::isnan(twips) ? Far : std::clamp(twips, -Far, Far));
 }
 
+bool Reaches(const QRect &window)
+{
+    constexpr int Enough = 32;
+    const QSize needed(std::clamp(window.width(), 1, Enough), std::clamp(window.height(), 1, Enough));
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen *screen) {
+        const QRect shared = window & screen->availableGeometry();
+        return shared.width() >= needed.width() && shared.height() >= needed.height();
+    });
+}
+
 } // namespace
 
 QPoint ScreenReach::Place(QPointF wanted, QSize size, QPoint fallback)
 {
     const QRect window(QPoint(PixelsOf(wanted.x()), PixelsOf(wanted.y())), size);
     return Reaches(window) ? window.topLeft() : QPoint(Twips::ToPixels(fallback.x()), Twips::ToPixels(fallback.y()));
-}
-
-bool ScreenReach::Reaches(const QRect &window)
-{
-    constexpr int Enough = 32;
-    const QSize needed(std::min(Enough, window.width()), std::min(Enough, window.height()));
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen *screen) {
-        const QRect shared = window & screen->availableGeometry();
-        return shared.width() >= needed.width() && shared.height() >= needed.height();
-    });
 }

@@ -322,6 +322,11 @@ private slots:
         QVERIFY(Save("", "other", "4"));
         QCOMPARE(Get("", "loose", "none"), "1");
         QCOMPARE(ReadAll(path), QByteArray("loose=1\nother=4\n[setting]\ntop=2\nLeft=3\n"));
+
+        // The first key outside any section goes at the very top, after a byte order mark.
+        QVERIFY(WriteAll(path, "\xEF\xBB\xBF[setting]\ntop=2\n"));
+        QVERIFY(Save("", "first", "0"));
+        QCOMPARE(ReadAll(path), QByteArray("\xEF\xBB\xBF" "first=0\n[setting]\ntop=2\n"));
     }
 
     // Whatever stands in the settings file's place: read only when it is a

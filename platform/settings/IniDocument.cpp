@@ -52,6 +52,7 @@ QString Unescape(const QString &text)
 }
 
 const QLatin1StringView KeySpecials("=[];#");
+const QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 
 QString Fold(const QString &name)
 {
@@ -63,14 +64,17 @@ QString Fold(const QString &name)
 IniDocument IniDocument::Parse(const QByteArray &data)
 {
     IniDocument document;
-    document.lines = data.split('\n');
+    // Kept apart, so a key added at the very top goes after it.
+    document.byteOrderMark = data.startsWith(ByteOrderMark);
+    document.lines = data.sliced(document.byteOrderMark ? ByteOrderMark.size() : 0).split('\n');
     document.Index();
     return document;
 }
 
 QByteArray IniDocument::ToBytes() const
 {
-    return lines.join('\n');
+    const QByteArray text = lines.join('\n');
+    return byteOrderMark ? ByteOrderMark.toByteArray() + text : text;
 }
 
 QString IniDocument::Value(const QString &section, const QString &key) const
@@ -115,11 +119,8 @@ void IniDocument::Index()
     QString current; // the unnamed section, whose keys go at the very top
     sectionEnds.insert(current, 0);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray raw = lines[i];
-        if (i == 0 && raw.startsWith("\xEF\xBB\xBF"))
-            raw.remove(0, 3);
         // Decoded line by line, so junk on one line cannot spoil the others.
-        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[')) {

@@ -34,6 +34,7 @@ private:
     // Finds the sections and entries among the lines.
     void Index();
 
+    bool byteOrderMark = false;
     QList<QByteArray> lines; // without their '\n'; the last is empty when the text ends with one
     QHash<Name, Entry> entries;
     QHash<QString, qsizetype> sectionEnds; // where a new key of the section goes
