@@ -40,8 +40,8 @@ class TestForm1Panel : public QObject
 
     static QString Setting(const QString &key)
     {
-        return SettingsStore::GetSetting(QStringLiteral("VantrelAudio"), QStringLiteral("setting"), key,
-                                         QStringLiteral("<absent>"));
+        return SettingsStore(QStringLiteral("VantrelAudio")).GetSetting(QStringLiteral("setting"), key,
+                                                                        QStringLiteral("<absent>"));
     }
 
     void WriteSettings(const QByteArray &text)
