@@ -31,6 +31,7 @@ MprisPlayer::MprisPlayer(MediaControl *mm, DesktopLink *link)
     , mm(mm)
     , link(link)
 {
+    setAutoRelaySignals(true);
 }
 
 // Only the disc's device takes the TMSF time format.
@@ -114,7 +115,7 @@ QVariantMap MprisPlayer::Metadata() const
     if (!disc()) {
         const QFileInfo file(mm->FileName());
         metadata.insert(QStringLiteral("xesam:title"), file.fileName());
-        metadata.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(file.absoluteFilePath()).toString());
+        metadata.insert(QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
         return metadata;
     }
     const qint32 track = currentTrack();
