@@ -15,6 +15,9 @@ LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment 
     setTextMargins(0, 0, 0, 0);
     setBackgroundColour(PanelColours::FieldBackground);
     setTextColour(textColour);
+    // A field shows its text from the first character, cut at the right edge where it does not fit.
+    setCursorPosition(0);
+    connect(this, &QLineEdit::textChanged, this, [this] { setCursorPosition(0); });
 }
 
 QColor LcdField::textColour() const

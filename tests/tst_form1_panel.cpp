@@ -1,5 +1,6 @@
-#include "ScriptedControl.h"
+#include "ModalAnswer.h"
 #include "PanelCells.h"
+#include "ScriptedControl.h"
 #include "ScriptedDialog.h"
 #include "TestEnvironment.h"
 #include "panel/Form1.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace Numbers;
 using namespace PanelCells;
@@ -516,28 +516,27 @@ private slots:
         p.form.show();
         bool shownModal = false;
         QPoint shownAt;
-        QTimer::singleShot(0, this, [&] {
-            Form3 *version = p.form.findChild<Form3 *>();
-            if (!version)
-                return;
-            shownModal = version->isVisible() && version->isModal() && QApplication::activeModalWidget() == version;
+        ModalAnswer answer([&](QWidget *modal) {
+            auto *version = qobject_cast<Form3 *>(modal);
+            QVERIFY(version);
+            shownModal = version->isVisible() && version->isModal();
             shownAt = version->pos();
             QTest::mouseClick(version->Command1, Qt::LeftButton);
         });
-        // A failure must not leave the modal window waiting: close it whatever happens.
-        QTimer::singleShot(5000, this, [&] {
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->hide();
-        });
         p.form.ver_Click();
+        QVERIFY(!answer.timedOut());
         QVERIFY(shownModal);
         QCOMPARE(shownAt, p.form.pos() + QPoint(33, 33));
         QVERIFY(!p.form.VersionWindow()->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         // Shown again, it is the same window.
         Form3 *first = p.form.VersionWindow();
-        QTimer::singleShot(0, this, [&] { first->Command1->click(); });
+        ModalAnswer again([&](QWidget *modal) {
+            QCOMPARE(modal, first);
+            first->Command1->click();
+        });
         p.form.ver_Click();
+        QVERIFY(!again.timedOut());
         QCOMPARE(p.form.findChildren<Form3 *>().size(), 1);
     }
 };

@@ -9,9 +9,20 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <chrono>
+
 namespace {
 
+// A second press of Prev within this time goes back a track.
+constexpr qint64 PrevAgainMs = 3000;
+
 constexpr std::array ButtonNames{"Prev", "Next", "Play", "Pause", "Back", "Step", "Stop", "Record", "Eject"};
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 GstElement *makeAudioSink()
 {
@@ -94,6 +105,7 @@ DeviceControl::DeviceControl(QWidget *parent)
     : MediaControl(parent)
     , audioSink(makeAudioSink)
     , videoSink(makeVideoSink)
+    , clock(steadyMilliseconds)
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
@@ -106,7 +118,8 @@ DeviceControl::DeviceControl(QWidget *parent)
         button->setToolTip(QLatin1String(ButtonNames[i]));
         button->setIcon(symbol(Button(i)));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches each button in turn; Space presses the focused one, and Enter too (the panel's key handler).
+        button->setFocusPolicy(Qt::StrongFocus);
         connect(button, &QToolButton::clicked, this, [this, i] { pressed(Button(i)); });
         row->addWidget(button);
         buttons[i] = button;
@@ -123,9 +136,19 @@ void DeviceControl::setSinkFactories(SinkFactory audio, SinkFactory video)
     videoSink = video ? std::move(video) : SinkFactory(makeVideoSink);
 }
 
+void DeviceControl::setClock(Clock value)
+{
+    clock = value ? std::move(value) : Clock(steadyMilliseconds);
+}
+
 void DeviceControl::setCommand(const QString &verb)
 {
     carryOut(verb);
+    settle();
+}
+
+void DeviceControl::settle()
+{
     from.reset();
     to.reset();
     updateButtons();
@@ -150,7 +173,7 @@ void DeviceControl::carryOut(const QString &verb)
     } else if (is("Pause")) {
         device->pause();
     } else if (is("Prev")) {
-        device->previousTrack();
+        device->previousTrack(false);
     } else if (is("Next")) {
         device->nextTrack();
     } else if (is("Step")) {
@@ -198,7 +221,7 @@ void DeviceControl::pressed(Button button)
 {
     switch (button) {
     case Prev:
-        setCommand(QStringLiteral("Prev"));
+        pressedPrev();
         break;
     case Next:
         setCommand(QStringLiteral("Next"));
@@ -206,8 +229,7 @@ void DeviceControl::pressed(Button button)
     case Play:
         if (device && device->isPaused()) {
             device->resume();
-            from.reset();
-            to.reset();
+            settle();
         } else {
             setCommand(QStringLiteral("Play"));
         }
@@ -239,6 +261,17 @@ void DeviceControl::press(Button button)
 {
     if (buttonOf(button)->isEnabled())
         pressed(button);
+}
+
+// Only the user's own presses count towards a second press: a handler's "Prev" never goes back a track.
+void DeviceControl::pressedPrev()
+{
+    const qint64 now = clock();
+    const bool again = lastPrevPress && now - *lastPrevPress < PrevAgainMs;
+    lastPrevPress = now;
+    if (device)
+        device->previousTrack(again);
+    settle();
 }
 
 void DeviceControl::updateButtons()

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,9 @@ public:
     // opened from now on play into. An empty factory brings back the control's
     // own (autoaudiosink; ximagesink in a window of the video's own).
     void setSinkFactories(SinkFactory audio, SinkFactory video);
+    // For tests: the clock, in milliseconds, that times the user's Prev presses.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
 
     QString DeviceType() const override { return deviceType; }
     void setDeviceType(const QString &type) override { deviceType = type; }
@@ -64,6 +68,9 @@ private:
     void openDevice();
     void playRange();
     void pressed(Button button);
+    void pressedPrev();
+    // What every verb and press ends with: the range is forgotten, the buttons follow the device.
+    void settle();
     void updateButtons();
     QToolButton *buttonOf(Button button) const { return buttons[size_t(button)]; }
 
@@ -78,6 +85,8 @@ private:
     QTimer statusTimer;
     SinkFactory audioSink;
     SinkFactory videoSink;
+    Clock clock;
+    std::optional<qint64> lastPrevPress;
     std::unique_ptr<MediaDevice> device;
     QString openDeviceKey; // what "Open" asked for when `device` was opened
 };

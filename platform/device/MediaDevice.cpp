@@ -8,7 +8,6 @@ namespace {
 
 // Long enough for a soundfont to load, short enough that a bad file fails at once.
 constexpr GstClockTime PrerollLimit = 5 * GST_SECOND;
-constexpr qint64 PreviousAgainMs = 3000;
 
 } // namespace
 
@@ -158,14 +157,12 @@ void MediaDevice::stop()
         setState(State::Stopped);
 }
 
-void MediaDevice::previousTrack()
+void MediaDevice::previousTrack(bool earlier)
 {
     if (!hasMedium())
         return;
-    const bool again = lastPrevious.isValid() && lastPrevious.elapsed() < PreviousAgainMs;
-    lastPrevious.start();
     int index = place().track;
-    if (again) {
+    if (earlier) {
         int earlier = index - 1;
         while (earlier >= 0 && !trackTable[earlier].playable)
             --earlier;
