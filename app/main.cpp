@@ -6,6 +6,7 @@
 #include "platform/dialog/CommonDialog.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -45,9 +46,13 @@ int main(int argc, char **argv)
         form.raise();
         form.activateWindow();
     });
-    link.Start(title);
     form.show();
-    if (wanted)
-        link.Open(*wanted);
+    // On the bus only once the panel is on its way to the screen: connecting
+    // and registering cost milliseconds the window need not wait for.
+    QTimer::singleShot(0, &link, [&link, &title, &wanted] {
+        link.Start(title);
+        if (wanted)
+            link.Open(*wanted);
+    });
     return app.exec();
 }

@@ -8,12 +8,15 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int CallMilliseconds = 3000;
+constexpr int HandOverMilliseconds = 3000;
 
 // Asking for the session bus where there is none would have libdbus start one
 // for this display, a daemon that outlives us.
@@ -90,7 +93,19 @@ void DesktopLink::Announce(const QString &interface, const QVariantMap &changed)
     bus->send(signal);
 }
 
+// A copy that is starting has its lock before it listens: it is given a moment.
 bool DesktopLink::HandOver(const QString &application, const QString &uri)
+{
+    QDeadlineTimer deadline(HandOverMilliseconds);
+    while (!handOverOnce(application, uri)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+bool DesktopLink::handOverOnce(const QString &application, const QString &uri)
 {
     if (sessionBusExists()) {
         QDBusConnection session = QDBusConnection::sessionBus();

@@ -50,6 +50,8 @@ signals:
     void raiseRequested();
 
 private:
+    static bool handOverOnce(const QString &application, const QString &uri);
+
     MprisPlayer *player;
     HandOffChannel channel;
     std::optional<QDBusConnection> bus;

@@ -13,6 +13,7 @@ public:
 
     // False when the daemon did not come up within its deadline.
     bool IsUp() const { return !address.isEmpty(); }
+    QString Address() const { return address; }
     // A new connection; each name is one client of the bus.
     QDBusConnection Connect(const QString &name) const;
 
