@@ -7,6 +7,7 @@
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/ScreenReach.h"
 #include "platform/Twips.h"
 #include "platform/device/MediaControl.h"
 #include "platform/dialog/CommonDialog.h"
@@ -258,10 +259,11 @@ bool Form1::Form_Load()
 {
     if (instance.AnotherIsRunning())
         return false;
-    const QString top = SettingsStore::GetSetting(Title(), Section, QStringLiteral("Top"), QStringLiteral("3000"));
-    const QString left = SettingsStore::GetSetting(Title(), Section, QStringLiteral("Left"), QStringLiteral("3000"));
-    move(Twips::ToPixels(LeadingNumber(left)), Twips::ToPixels(LeadingNumber(top)));
-    dlg->InitDir = SettingsStore::GetSetting(Title(), Section, QStringLiteral("Dir"), ProgramFolder::Path() + u'/');
+    const SettingsStore settings(Title());
+    const QString top = settings.GetSetting(Section, QStringLiteral("Top"), QStringLiteral("3000"));
+    const QString left = settings.GetSetting(Section, QStringLiteral("Left"), QStringLiteral("3000"));
+    move(ScreenReach::Place(QPointF(LeadingNumber(left), LeadingNumber(top)), size(), QPoint(3000, 3000)));
+    dlg->InitDir = settings.GetSetting(Section, QStringLiteral("Dir"), ProgramFolder::Path() + u'/');
     Image1->resize(frameGeometry().size());
     mm->setCommand(QStringLiteral("Step"));
     mm->setDeviceType(QStringLiteral("CDAudio"));
@@ -280,11 +282,13 @@ void Form1::power_Click()
     mm->setCommand(QStringLiteral("Stop"));
     mm->setCommand(QStringLiteral("Close"));
     mm->setFileName(QString());
-    SettingsStore::SaveSetting(Title(), Section, QStringLiteral("top"), QString::number(Twips::FromPixels(y())));
-    SettingsStore::SaveSetting(Title(), Section, QStringLiteral("Left"), QString::number(Twips::FromPixels(x())));
+    SettingsStore settings(Title());
+    settings.SaveSetting(Section, QStringLiteral("top"), QString::number(Twips::FromPixels(y())));
+    settings.SaveSetting(Section, QStringLiteral("Left"), QString::number(Twips::FromPixels(x())));
     // A run without a chosen file keeps the folder remembered from before.
     const QString dir = dlg->FileName.isEmpty() ? dlg->InitDir : dlg->FileName.chopped(dlg->FileTitle.size());
-    SettingsStore::SaveSetting(Title(), Section, QStringLiteral("Dir"), dir);
+    settings.SaveSetting(Section, QStringLiteral("Dir"), dir);
+    settings.Commit();
     mm->setUpdateInterval(0);
     if (form2)
         form2->hide();

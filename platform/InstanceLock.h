@@ -5,6 +5,7 @@
 
 // Tells whether another copy of the application is running, by a lock file
 // in the user's runtime folder that this object holds for its whole life.
+// Thread rule: GUI thread only.
 class InstanceLock
 {
 public:
@@ -15,5 +16,7 @@ public:
     bool AnotherIsRunning();
 
 private:
+    bool NamesLiveCopy() const;
+
     QLockFile lock;
 };

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built program as a person uses it, in its own X server: the panel's place,
 # size and caption, the disc's cells, a click on a cell playing that track, a
-# second copy refused, and POWER saving the settings. Screenshots are left in
-# the working folder as e2e_panel_*.png.
+# second copy refused, POWER saving the settings, and a saved place off every
+# screen not used. Screenshots are left in the working folder as e2e_panel_*.png.
 # Usage: e2e_panel.sh <vantrel-audio> <make_test_media>
 set -euo pipefail
 program=$1
@@ -98,4 +98,14 @@ power_on
 read_geometry
 [ "$X,$Y" = 300,150 ] || fail "the panel left at 300,150 came back at $X,$Y"
 power_off
+
+# A place X11 would wrap round to -18005,-18005 opens at the first-run place
+# instead; the file keeps it until POWER, which stores where the panel is.
+sed -i 's/^top=.*/top=99999999/; s/^Left=.*/Left=99999999/' "$settings"
+power_on
+read_geometry
+[ "$X,$Y" = 200,200 ] || fail "a place off every screen put the panel at $X,$Y, not 200,200"
+has_settings top=99999999 Left=99999999
+power_off
+has_settings top=3000 Left=3000
 echo "e2e_panel: all checks passed"

@@ -12,6 +12,7 @@
 #include "tracklist/Form2.h"
 #include "version/Form3.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -39,8 +40,8 @@ class TestForm1Panel : public QObject
 
     static QString Setting(const QString &key)
     {
-        return SettingsStore::GetSetting(QStringLiteral("VantrelAudio"), QStringLiteral("setting"), key,
-                                         QStringLiteral("<absent>"));
+        return SettingsStore(QStringLiteral("VantrelAudio")).GetSetting(QStringLiteral("setting"), key,
+                                                                        QStringLiteral("<absent>"));
     }
 
     void WriteSettings(const QByteArray &text)
@@ -65,6 +66,9 @@ private slots:
             QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("IPAPGothic"));
         QCOMPARE(p.form.Text1->font().pixelSize(), 32);
         QVERIFY(p.form.power->font().bold());
+        // "?" has the buttons' face at the desktop's own size.
+        QCOMPARE(QFontInfo(p.form.Command2->font()).family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(p.form.Command2->font().pointSizeF(), QApplication::font().pointSizeF());
         // Narrowed where the look-alike is wider, so the length is never cut off.
         QVERIFY(QFontMetrics(p.form.mmlen->font()).horizontalAdvance(QStringLiteral("ReMein 59:59"))
                 <= p.form.mmlen->width());

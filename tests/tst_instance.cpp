@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -134,6 +136,73 @@ private slots:
         QVERIFY(QFile::exists(runtime.filePath("VantrelAudio.lock")));
         InstanceLock next(App);
         QVERIFY(!next.AnotherIsRunning());
+    }
+
+    // Whatever the lock file holds, only a live copy of this program keeps
+    // the next one from running.
+    void lockFileContents_data()
+    {
+        QTest::addColumn<QString>("owner"); // the process whose id the lock names as %1
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("another");
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        QTest::newRow("empty") << "none" << QByteArray() << false;
+        QTest::newRow("garbage") << "none" << QByteArray("\x00\xff\x7f junk\n\n[]=\n", 13) << false;
+        QTest::newRow("id out of range") << "none" << "99999999999999999999\ntst_instance\n" + host + '\n' << false;
+        QTest::newRow("negative id") << "none" << "-1\ntst_instance\n" + host + '\n' << false;
+        QTest::newRow("a process that ended") << "ended" << "%1\ntst_instance\n" + host + '\n' << false;
+        QTest::newRow("a live process of another program, named as it")
+            << "other program" << "%1\nsleep\n" + host + '\n' << false;
+        // A crashed run whose process id came round to this one.
+        QTest::newRow("this very process") << "this" << "%1\ntst_instance\n" + host + '\n' << false;
+        QTest::newRow("a live copy") << "live copy" << QByteArray() << true;
+        QTest::newRow("a live copy whose lock was written over")
+            << "live copy" << QByteArray("garbage") << true;
+    }
+    void lockFileContents()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, another);
+        const QString path = runtime.filePath("VantrelAudio.lock");
+        QProcess other;
+        qint64 pid = QCoreApplication::applicationPid();
+        if (owner == "ended" || owner == "other program") {
+            other.start("sleep", {"60"});
+            QVERIFY(other.waitForStarted(10000));
+            pid = other.processId();
+        }
+        if (owner == "ended") {
+            other.kill();
+            QVERIFY(other.waitForFinished(10000));
+        }
+        std::optional<OtherCopy> copy;
+        if (owner == "live copy") {
+            copy.emplace(App);
+            QCOMPARE(copy->found, "first");
+        }
+        if (owner != "live copy" || !content.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(content).replace("%1", QByteArray::number(pid)));
+        }
+
+        const QByteArray before = ReadFile(path);
+        InstanceLock lock(App);
+        QCOMPARE(lock.AnotherIsRunning(), another);
+        if (another) {
+            // The live copy's lock is left as it is.
+            QCOMPARE(ReadFile(path), before);
+        } else {
+            // A stale one is replaced by this process's.
+            qint64 named = 0;
+            QString host;
+            QString program;
+            QVERIFY(QLockFile(path).getLockInfo(&named, &host, &program));
+            QCOMPARE(named, QCoreApplication::applicationPid());
+        }
+        other.kill();
+        other.waitForFinished(10000);
     }
 
     void programFolderHoldsTheRunningProgram()

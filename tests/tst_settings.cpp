@@ -1,12 +1,26 @@
+#include "platform/settings/SettingsFile.h"
 #include "platform/settings/SettingsStore.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
+#include <iostream>
+#include <mutex>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +38,46 @@ bool WriteAll(const QString &path, const QByteArray &data)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// One store's whole life: what a shut-down does.
+bool Save(const QString &section, const QString &key, const QString &value, const QString &application = App)
+{
+    SettingsStore store(application);
+    store.SaveSetting(section, key, value);
+    return store.Commit();
+}
+
+QString Get(const QString &section, const QString &key, const QString &defaultValue,
+            const QString &application = App)
+{
+    return SettingsStore(application).GetSetting(section, key, defaultValue);
+}
+
+// Everything in the settings file's folder.
+QStringList FolderEntries(const QString &path)
+{
+    return QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// What is at `path`, as far as can be told without opening anything but a regular file.
+QString Describe(const QString &path)
+{
+    const QFileInfo info(path);
+    QFile file(path);
+    const QByteArray head = info.isFile() && file.open(QIODevice::ReadOnly) ? file.read(2 * SettingsFile::MaxSize)
+                                                                             : QByteArray();
+    return QStringLiteral("link to '%1', %2, %3 bytes, %4")
+        .arg(info.symLinkTarget(),
+             info.isFile() ? "file" : info.isDir() ? "folder" : info.exists() ? "special" : "missing")
+        .arg(info.size())
+        .arg(QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha1).toHex()));
+}
+
+// `text` padded with a comment line to exactly `size` bytes.
+QByteArray Padded(const QByteArray &text, qint64 size)
+{
+    return text + ';' + QByteArray(size - text.size() - 2, 'x') + '\n';
 }
 
 // Lets the process write files of at most `bytes`, as a full disk would.
@@ -48,6 +102,63 @@ private:
     rlimit saved{};
     void (*previousHandler)(int) = nullptr;
 };
+
+// Should the code under test wait on a FIFO, opens its other end after a
+// deadline and closes it again, which frees a reader or writer stuck there,
+// so the test fails instead of hanging.
+class FifoDeadline
+{
+public:
+    explicit FifoDeadline(const QString &fifo)
+        : guard([this, name = QFile::encodeName(fifo)] {
+              std::unique_lock hold(mutex);
+              while (!finished && !ended.wait_for(hold, std::chrono::seconds(20), [this] { return finished; })) {
+                  expired = true;
+                  const int fd = open(name.constData(), O_RDWR | O_NONBLOCK);
+                  if (fd >= 0)
+                      close(fd);
+              }
+          })
+    {
+    }
+    ~FifoDeadline()
+    {
+        {
+            std::lock_guard hold(mutex);
+            finished = true;
+        }
+        ended.notify_all();
+        guard.join();
+    }
+    bool Expired()
+    {
+        std::lock_guard hold(mutex);
+        return expired;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    bool expired = false;
+    std::thread guard;
+};
+
+// Run as "tst_settings save-forever": saves the three settings again and
+// again, all three with the round's number, until killed.
+int SaveForever()
+{
+    for (int round = 1;; ++round) {
+        SettingsStore store(App);
+        store.SaveSetting(Section, "top", QString::number(round));
+        store.SaveSetting(Section, "Left", QString::number(round));
+        store.SaveSetting(Section, "Dir", QStringLiteral("/%1/").arg(round));
+        if (!store.Commit())
+            return 1;
+        if (round == 1)
+            std::cout << "saving" << std::endl;
+    }
+}
 
 } // namespace
 
@@ -82,23 +193,27 @@ private slots:
 
     void panelSettingsLandInTheFile()
     {
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "top", "3000"));
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "Left", "1234"));
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "Dir", "/home/user/Music/"));
+        SettingsStore store(App);
+        store.SaveSetting(Section, "top", "3000");
+        store.SaveSetting(Section, "Left", "1234");
+        store.SaveSetting(Section, "Dir", "/home/user/Music/");
+        // Nothing is written before the commit.
+        QVERIFY(!QFile::exists(SettingsStore::FilePath(App)));
+        QVERIFY(store.Commit());
         QCOMPARE(ReadAll(SettingsStore::FilePath(App)),
                  QByteArray("[setting]\ntop=3000\nLeft=1234\nDir=/home/user/Music/\n"));
     }
 
     void missingGivesDefaultButEmptyIsAValue()
     {
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "Top", "3000"), "3000");
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "Dir", ""));
+        QCOMPARE(Get(Section, "Top", "3000"), "3000");
+        QVERIFY(Save(Section, "Dir", ""));
         // A run that chose no file stores "", which must not read back as the default.
-        const QString dir = SettingsStore::GetSetting(App, Section, "Dir", "/program/");
+        const QString dir = Get(Section, "Dir", "/program/");
         QVERIFY(!dir.isNull());
         QCOMPARE(dir, "");
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "Left", "3000"), "3000");
-        QCOMPARE(SettingsStore::GetSetting(App, "other", "Dir", "x"), "x");
+        QCOMPARE(Get(Section, "Left", "3000"), "3000");
+        QCOMPARE(Get("other", "Dir", "x"), "x");
     }
 
     void valuesRoundTrip_data()
@@ -123,32 +238,32 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "top", "1"));
-        QVERIFY(SettingsStore::SaveSetting(App, Section, key, value));
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "Left", "2"));
-        QCOMPARE(SettingsStore::GetSetting(App, Section, key, "default"), value);
+        QVERIFY(Save(Section, "top", "1"));
+        QVERIFY(Save(Section, key, value));
+        QVERIFY(Save(Section, "Left", "2"));
+        QCOMPARE(Get(Section, key, "default"), value);
         // Its neighbours are not disturbed by whatever the value holds.
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "top", "default"), "1");
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "Left", "default"), "2");
+        QCOMPARE(Get(Section, "top", "default"), "1");
+        QCOMPARE(Get(Section, "Left", "default"), "2");
     }
 
     void keysAndSectionsIgnoreCase()
     {
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "Top", "100"));
-        QVERIFY(SettingsStore::SaveSetting(App, "SETTING", "top", "200"));
-        QCOMPARE(SettingsStore::GetSetting(App, "Setting", "TOP", "0"), "200");
+        QVERIFY(Save(Section, "Top", "100"));
+        QVERIFY(Save("SETTING", "top", "200"));
+        QCOMPARE(Get("Setting", "TOP", "0"), "200");
         const QByteArray file = ReadAll(SettingsStore::FilePath(App));
         QCOMPARE(file, QByteArray("[setting]\ntop=200\n"));
     }
 
     void sectionsAndApplicationsAreSeparate()
     {
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "Dir", "a"));
-        QVERIFY(SettingsStore::SaveSetting(App, "other", "Dir", "b"));
-        QVERIFY(SettingsStore::SaveSetting("OtherApp", Section, "Dir", "c"));
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "Dir", ""), "a");
-        QCOMPARE(SettingsStore::GetSetting(App, "other", "Dir", ""), "b");
-        QCOMPARE(SettingsStore::GetSetting("OtherApp", Section, "Dir", ""), "c");
+        QVERIFY(Save(Section, "Dir", "a"));
+        QVERIFY(Save("other", "Dir", "b"));
+        QVERIFY(Save(Section, "Dir", "c", "OtherApp"));
+        QCOMPARE(Get(Section, "Dir", ""), "a");
+        QCOMPARE(Get("other", "Dir", ""), "b");
+        QCOMPARE(Get(Section, "Dir", "", "OtherApp"), "c");
     }
 
     void damagedFileIsReadAsFarAsItMakesSense_data()
@@ -156,22 +271,30 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("top");
         QTest::addColumn<QString>("left");
+        QTest::addColumn<QByteArray>("after"); // with Dir saved
         QByteArray junk;
         for (int i = 0; i < 512; ++i)
             junk.append(char((i * 37 + 11) % 256));
-        QTest::newRow("garbage lines") << QByteArray("junk\n[setting]\n???\n=x\ntop=5\nLeft 6\n")
-                                       << "5" << "none";
+        const QByteArray added("\n[setting]\nDir=/d/\n");
+        QTest::newRow("garbage lines") << QByteArray("junk\n[setting]\n???\n=x\ntop=5\nLeft 6\n") << "5" << "none"
+                                       << QByteArray("junk\n[setting]\n???\n=x\ntop=5\nDir=/d/\nLeft 6\n");
         QTest::newRow("binary junk around")
-            << junk + "\n[setting]\ntop=7\n" + junk + "\n[setting]\nLeft=8\n" << "7" << "8";
+            << junk + "\n[setting]\ntop=7\n" + junk + "\n[setting]\nLeft=8\n" << "7" << "8"
+            << junk + "\n[setting]\ntop=7\n" + junk + "\n[setting]\nLeft=8\nDir=/d/\n";
         QTest::newRow("invalid utf-8 on its own line")
-            << QByteArray("[setting]\n\xff\xfe\xc3=\x80\ntop=9\n") << "9" << "none";
-        QTest::newRow("no section header") << QByteArray("top=1\nLeft=2\n") << "none" << "none";
-        QTest::newRow("unclosed header") << QByteArray("[setting\ntop=1\n") << "none" << "none";
+            << QByteArray("[setting]\n\xff\xfe\xc3=\x80\ntop=9\n") << "9" << "none"
+            << QByteArray("[setting]\n\xff\xfe\xc3=\x80\ntop=9\nDir=/d/\n");
+        QTest::newRow("no section header") << QByteArray("top=1\nLeft=2\n") << "none" << "none"
+                                           << "top=1\nLeft=2\n" + added;
+        QTest::newRow("unclosed header") << QByteArray("[setting\ntop=1") << "none" << "none"
+                                         << "[setting\ntop=1\n" + added;
         QTest::newRow("windows line ends, blanks, bom")
-            << QByteArray("\xEF\xBB\xBF[ setting ]\r\n  top = 3 \r\n") << "3" << "none";
+            << QByteArray("\xEF\xBB\xBF[ setting ]\r\n  top = 3 \r\n") << "3" << "none"
+            << QByteArray("\xEF\xBB\xBF[ setting ]\r\n  top = 3 \r\nDir=/d/\n");
         QTest::newRow("key given twice: the last holds")
-            << QByteArray("[setting]\ntop=1\nTOP=2\n") << "2" << "none";
-        QTest::newRow("empty file") << QByteArray() << "none" << "none";
+            << QByteArray("[setting]\ntop=1\nTOP=2\n") << "2" << "none"
+            << QByteArray("[setting]\ntop=1\nTOP=2\nDir=/d/\n");
+        QTest::newRow("empty file") << QByteArray() << "none" << "none" << added.mid(1);
     }
     void damagedFileIsReadAsFarAsItMakesSense()
     {
@@ -180,23 +303,153 @@ private slots:
         QFETCH(QString, left);
         const QString path = SettingsStore::FilePath(App);
         QVERIFY(WriteAll(path, content));
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "top", "none"), top);
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "Left", "none"), left);
+        QCOMPARE(Get(Section, "top", "none"), top);
+        QCOMPARE(Get(Section, "Left", "none"), left);
 
-        // Writing over it keeps what could be read and adds the new key.
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "Dir", "/d/"));
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "top", "none"), top);
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "Left", "none"), left);
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "Dir", "none"), "/d/");
+        // Writing over it keeps every line of it and adds the new key.
+        QVERIFY(Save(Section, "Dir", "/d/"));
+        QTEST(ReadAll(path), "after");
+        QCOMPARE(Get(Section, "top", "none"), top);
+        QCOMPARE(Get(Section, "Left", "none"), left);
+        QCOMPARE(Get(Section, "Dir", "none"), "/d/");
     }
 
     void keysOutsideAnySectionSurviveAWrite()
     {
         const QString path = SettingsStore::FilePath(App);
         QVERIFY(WriteAll(path, "loose=1\n[setting]\ntop=2\n"));
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "Left", "3"));
-        QCOMPARE(SettingsStore::GetSetting(App, "", "loose", "none"), "1");
-        QCOMPARE(ReadAll(path), QByteArray("loose=1\n\n[setting]\ntop=2\nLeft=3\n"));
+        QVERIFY(Save(Section, "Left", "3"));
+        QVERIFY(Save("", "other", "4"));
+        QCOMPARE(Get("", "loose", "none"), "1");
+        QCOMPARE(ReadAll(path), QByteArray("loose=1\nother=4\n[setting]\ntop=2\nLeft=3\n"));
+
+        // The first key outside any section goes at the very top, after a byte order mark.
+        QVERIFY(WriteAll(path, "\xEF\xBB\xBF[setting]\ntop=2\n"));
+        QVERIFY(Save("", "first", "0"));
+        QCOMPARE(ReadAll(path), QByteArray("\xEF\xBB\xBF" "first=0\n[setting]\ntop=2\n"));
+    }
+
+    // Whatever stands in the settings file's place: read only when it is a
+    // regular file of sane size, replaced only then, and never waited on.
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("top");      // as read, "default" when not read
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QByteArray>("after"); // the file after the commit, when written
+
+        const QByteArray saved("[setting]\ntop=111\nLeft=222\nDir=/d/\n");
+        const QByteArray top1("[setting]\ntop=1\n");
+        QTest::newRow("fifo") << "fifo" << QByteArray() << "default" << false << QByteArray();
+        QTest::newRow("link to /dev/zero") << "zero" << QByteArray() << "default" << false << QByteArray();
+        QTest::newRow("folder") << "folder" << QByteArray() << "default" << false << QByteArray();
+        QTest::newRow("huge, sparse") << "sparse" << top1 << "default" << false << QByteArray();
+        QTest::newRow("a byte over the limit") << "file" << Padded(top1, SettingsFile::MaxSize + 1) << "default"
+                                               << false << QByteArray();
+        // Read, but the new settings would take it past the limit, out of reach of the next run.
+        QTest::newRow("at the limit") << "file" << Padded(top1, SettingsFile::MaxSize) << "1" << false
+                                      << QByteArray();
+
+        QByteArray keys;
+        for (int i = 0; i < 30000; ++i)
+            keys += "key" + QByteArray::number(i) + "=value " + QByteArray::number(i) + '\n';
+        QTest::newRow("many keys") << "file" << "[other]\n" + keys + top1 << "1" << true
+                                   << "[other]\n" + keys + saved;
+
+        QTest::newRow("comments, odd lines, duplicates, other sections kept")
+            << "file"
+            << QByteArray("; kept as written\n# this too\na line without equals\nloose=1\n[setting]\nTOP=1\n"
+                          "top=2\nunknown=x\n\n[other]\nDir=/other/\n[setting]\nLeft=3\r\n; last comment")
+            << "2" << true
+            << QByteArray("; kept as written\n# this too\na line without equals\nloose=1\n[setting]\nTOP=1\n"
+                          "top=111\nunknown=x\n\n[other]\nDir=/other/\n[setting]\nLeft=222\r\nDir=/d/\n; last comment");
+        QTest::newRow("link to a file") << "link" << top1 << "1" << true << saved;
+        QTest::newRow("no file") << "none" << QByteArray() << "default" << true << saved;
+    }
+    void hostileFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, top);
+        QFETCH(bool, written);
+        QFETCH(QByteArray, after);
+        const QString path = SettingsStore::FilePath(App);
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(name.constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "link")
+            QVERIFY(WriteAll(configHome + "/elsewhere.ini", content) && QFile::link(configHome + "/elsewhere.ini", path));
+        else if (kind != "none")
+            QVERIFY(WriteAll(path, content));
+        if (kind == "sparse")
+            QCOMPARE(truncate(name.constData(), 100 * 1024 * 1024), 0);
+        const QString before = Describe(path);
+
+        if (top == "default" && kind != "none")
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Settings file .* not used, and left as it is: "));
+        else if (!written)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Settings file .* not written: "));
+        {
+            FifoDeadline deadline(kind == "fifo" ? path : QString());
+            SettingsStore store(App);
+            QCOMPARE(store.GetSetting(Section, "top", "default"), top);
+            store.SaveSetting(Section, "top", "111");
+            store.SaveSetting(Section, "Left", "222");
+            store.SaveSetting(Section, "Dir", "/d/");
+            QCOMPARE(store.Commit(), written);
+            QVERIFY2(!deadline.Expired(), "waited on the FIFO");
+        }
+        if (written)
+            QCOMPARE(ReadAll(path), after);
+        else
+            QCOMPARE(Describe(path), before);
+        QCOMPARE(QFileInfo(path).isSymLink(), kind == "zero" || kind == "link");
+        QCOMPARE(FolderEntries(path), QStringList(QFileInfo(path).fileName()));
+    }
+
+    // Killed at any moment of its saving, a run leaves the file as it was or
+    // with all three new settings, and no more than one leftover file, which
+    // the next run removes.
+    void killedWhileSaving()
+    {
+        const QString path = SettingsStore::FilePath(App);
+        const QByteArray others("; comment\n[other]\nkey=value\n");
+        QVERIFY(WriteAll(path, "[setting]\ntop=0\nLeft=0\nDir=/0/\n" + others));
+        const QRegularExpression whole("^\\[setting\\]\ntop=(\\d+)\nLeft=\\1\nDir=/\\1/\n"
+                                       + QRegularExpression::escape(others) + '$');
+        for (int moment = 0; moment < 12; ++moment) {
+            QProcess writer;
+            writer.start(QCoreApplication::applicationFilePath(), {"save-forever"});
+            QVERIFY2(writer.waitForReadyRead(20000), "the writer did not start saving");
+            QThread::usleep(moment * 1500);
+            writer.kill();
+            QVERIFY(writer.waitForFinished(20000));
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+            const QByteArray text = ReadAll(path);
+            QVERIFY2(whole.match(QString::fromUtf8(text)).hasMatch(), text);
+            const QStringList left = FolderEntries(path);
+            QVERIFY2(left == QStringList{"VantrelAudio.ini"}
+                         || left == QStringList({"VantrelAudio.ini", "VantrelAudio.ini.saving"}),
+                     qPrintable(left.join(", ")));
+            SettingsStore next(App);
+            QCOMPARE(FolderEntries(path), QStringList{"VantrelAudio.ini"});
+        }
+    }
+
+    void leftoverOfACutShortSaveIsRemovedAtStart()
+    {
+        const QString path = SettingsStore::FilePath(App);
+        QVERIFY(WriteAll(path, "[setting]\ntop=5\n"));
+        QVERIFY(WriteAll(SettingsFile::LeftoverPath(path), "[setting]\ntop=6\n"));
+        QCOMPARE(Get(Section, "top", "none"), "5");
+        QCOMPARE(FolderEntries(path), QStringList{"VantrelAudio.ini"});
     }
 
     void unusableFolderFailsCleanly_data()
@@ -213,26 +466,37 @@ private slots:
         QFETCH(bool, isFolder);
         const QString path = configHome + blocker;
         QVERIFY(isFolder ? QDir().mkpath(path) : WriteAll(path, "not a folder"));
-        QVERIFY(!SettingsStore::SaveSetting(App, Section, "top", "1"));
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "top", "none"), "none");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Settings file .* not (used|written)"));
+        SettingsStore store(App);
+        QCOMPARE(store.GetSetting(Section, "top", "none"), "none");
+        store.SaveSetting(Section, "top", "1");
+        QVERIFY(!store.Commit());
         QCOMPARE(QFileInfo(path).isDir(), isFolder);
     }
 
     void failedWriteLeavesThePreviousFile()
     {
-        QVERIFY(SettingsStore::SaveSetting(App, Section, "top", "3000"));
+        QVERIFY(Save(Section, "top", "3000"));
         const QString path = SettingsStore::FilePath(App);
         const QByteArray before = ReadAll(path);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Settings file .* not written: "));
         {
             FileSizeLimit fullDisk(1024);
-            QVERIFY(!SettingsStore::SaveSetting(App, Section, "Dir", QString(8192, u'x')));
+            QVERIFY(!Save(Section, "Dir", QString(8192, u'x')));
         }
         QCOMPARE(ReadAll(path), before);
-        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"VantrelAudio.ini"});
-        QCOMPARE(SettingsStore::GetSetting(App, Section, "top", "none"), "3000");
+        QCOMPARE(FolderEntries(path), QStringList{"VantrelAudio.ini"});
+        QCOMPARE(Get(Section, "top", "none"), "3000");
     }
 };
 
-QTEST_APPLESS_MAIN(TestSettings)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "save-forever") == 0)
+        return SaveForever();
+    QCoreApplication app(argc, argv);
+    TestSettings test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_settings.moc"

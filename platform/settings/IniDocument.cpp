@@ -52,88 +52,90 @@ QString Unescape(const QString &text)
 }
 
 const QLatin1StringView KeySpecials("=[];#");
-const QLatin1StringView SectionSpecials("]");
+const QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
+
+QString Fold(const QString &name)
+{
+    return name.toCaseFolded();
+}
 
 } // namespace
 
 IniDocument IniDocument::Parse(const QByteArray &data)
 {
     IniDocument document;
-    qsizetype current = 0;
-    QByteArray bytes = data;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    for (const QByteArray &rawLine : bytes.split('\n')) {
-        // Decoded line by line, so junk on one line cannot spoil the others.
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            const qsizetype close = line.indexOf(u']');
-            if (close > 0)
-                current = document.SectionIndex(Unescape(line.mid(1, close - 1).trimmed()));
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        const QString key = Unescape(line.left(equals).trimmed());
-        Set(document.sections[current], key, Unescape(line.mid(equals + 1).trimmed()));
-    }
+    // Kept apart, so a key added at the very top goes after it.
+    document.byteOrderMark = data.startsWith(ByteOrderMark);
+    document.lines = data.sliced(document.byteOrderMark ? ByteOrderMark.size() : 0).split('\n');
+    document.Index();
     return document;
 }
 
 QByteArray IniDocument::ToBytes() const
 {
-    QString text;
-    for (const Section &section : sections) {
-        if (section.entries.isEmpty())
-            continue;
-        if (!text.isEmpty())
-            text += u'\n';
-        if (!section.name.isEmpty())
-            text += u'[' + Escape(section.name, SectionSpecials) + QLatin1String("]\n");
-        for (const Entry &entry : section.entries)
-            text += Escape(entry.key, KeySpecials) + u'=' + Escape(entry.value, {}) + u'\n';
-    }
-    return text.toUtf8();
+    const QByteArray text = lines.join('\n');
+    return byteOrderMark ? ByteOrderMark.toByteArray() + text : text;
 }
 
 QString IniDocument::Value(const QString &section, const QString &key) const
 {
-    for (const Section &candidate : sections) {
-        if (candidate.name.compare(section, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const Entry &entry : candidate.entries) {
-            if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
-                return entry.value.isNull() ? QStringLiteral("") : entry.value;
-        }
-    }
-    return {};
+    const auto found = entries.constFind({Fold(section), Fold(key)});
+    if (found == entries.cend())
+        return {};
+    return found->value.isNull() ? QStringLiteral("") : found->value;
 }
 
 void IniDocument::SetValue(const QString &section, const QString &key, const QString &value)
 {
-    Set(sections[SectionIndex(section)], key, value);
-}
-
-qsizetype IniDocument::SectionIndex(const QString &name)
-{
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        if (sections[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+    QByteArray line = (Escape(key, KeySpecials) + u'=' + Escape(value, {})).toUtf8();
+    const auto found = entries.find({Fold(section), Fold(key)});
+    if (found != entries.end()) {
+        if (lines[found->line].endsWith('\r'))
+            line += '\r';
+        lines[found->line] = line;
+        found->value = value;
+        return;
     }
-    sections.append(Section{name, {}});
-    return sections.size() - 1;
+    const auto end = sectionEnds.constFind(Fold(section));
+    if (end != sectionEnds.cend()) {
+        lines.insert(*end, line);
+    } else {
+        // A new section at the end, a blank line apart from what comes before.
+        if (!lines.last().isEmpty())
+            lines.append(QByteArray());
+        qsizetype at = lines.size() - 1;
+        if (at > 0 && !lines[at - 1].trimmed().isEmpty())
+            lines.insert(at++, QByteArray());
+        lines.insert(at, u'[' + Escape(section, QLatin1StringView("]")).toUtf8() + ']');
+        lines.insert(at + 1, line);
+    }
+    Index();
 }
 
-void IniDocument::Set(Section &section, const QString &key, const QString &value)
+void IniDocument::Index()
 {
-    for (Entry &entry : section.entries) {
-        if (entry.key.compare(key, Qt::CaseInsensitive) == 0) {
-            entry = Entry{key, value};
-            return;
+    entries.clear();
+    sectionEnds.clear();
+    QString current; // the unnamed section, whose keys go at the very top
+    sectionEnds.insert(current, 0);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Decoded line by line, so junk on one line cannot spoil the others.
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            if (close > 0) {
+                current = Fold(Unescape(line.mid(1, close - 1).trimmed()));
+                sectionEnds.insert(current, i + 1);
+            }
+            continue;
         }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString key = Fold(Unescape(line.left(equals).trimmed()));
+        entries.insert({current, key}, Entry{i, Unescape(line.mid(equals + 1).trimmed())});
+        sectionEnds.insert(current, i + 1);
     }
-    section.entries.append(Entry{key, value});
 }

@@ -1,36 +1,41 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // The contents of an INI file: sections of key=value lines. Parsing takes what
 // makes sense and skips the rest; keys before the first section header belong
-// to the unnamed section, which is written without a header.
+// to the unnamed section. Every line is kept as it was given, so writing it
+// back changes only the lines of the values that were set.
 class IniDocument
 {
 public:
     static IniDocument Parse(const QByteArray &data);
     QByteArray ToBytes() const;
 
-    // Null when the section or key is missing.
+    // Null when the section or key is missing. A key given twice: the last holds.
     QString Value(const QString &section, const QString &key) const;
-    // The key takes the spelling given here, replacing one that differs only in case.
+    // Rewrites the line that holds the key, in the spelling given here; a new
+    // key goes after the last line of its section's last occurrence, a new
+    // section at the end.
     void SetValue(const QString &section, const QString &key, const QString &value);
 
 private:
     struct Entry {
-        QString key;
+        qsizetype line;
         QString value;
     };
-    struct Section {
-        QString name;
-        QList<Entry> entries;
-    };
+    using Name = std::pair<QString, QString>; // section and key, case-folded
 
-    // Sections match without regard to case; a missing one is added at the end.
-    qsizetype SectionIndex(const QString &name);
-    static void Set(Section &section, const QString &key, const QString &value);
+    // Finds the sections and entries among the lines.
+    void Index();
 
-    QList<Section> sections{Section{}};
+    bool byteOrderMark = false;
+    QList<QByteArray> lines; // without their '\n'; the last is empty when the text ends with one
+    QHash<Name, Entry> entries;
+    QHash<QString, qsizetype> sectionEnds; // where a new key of the section goes
 };

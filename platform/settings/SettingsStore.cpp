@@ -1,67 +1,46 @@
 #include "SettingsStore.h"
 
-#include "IniDocument.h"
+#include "SettingsFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
-#include <optional>
-
-namespace {
-
-// The whole file, or nothing when it is missing or cannot be read.
-std::optional<QByteArray> ReadFile(const QString &path)
+SettingsStore::SettingsStore(const QString &application)
+    : path(FilePath(application))
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return data;
+    SettingsFile::RemoveLeftover(path);
+    QString problem;
+    if (const std::optional<QByteArray> data = SettingsFile::Read(path, &problem))
+        document = IniDocument::Parse(*data);
+    else
+        qWarning("Settings file %s not used, and left as it is: %s", qUtf8Printable(path),
+                 qUtf8Printable(problem));
 }
 
-} // namespace
-
-QString SettingsStore::GetSetting(const QString &application, const QString &section,
-                                  const QString &key, const QString &defaultValue)
+QString SettingsStore::GetSetting(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const std::optional<QByteArray> data = ReadFile(FilePath(application));
-    if (!data)
-        return defaultValue;
-    const QString value = IniDocument::Parse(*data).Value(section, key);
+    const QString value = document ? document->Value(section, key) : QString();
     return value.isNull() ? defaultValue : value;
 }
 
-bool SettingsStore::SaveSetting(const QString &application, const QString &section,
-                                const QString &key, const QString &value)
+void SettingsStore::SaveSetting(const QString &section, const QString &key, const QString &value)
 {
-    const QString path = FilePath(application);
-    IniDocument document;
-    if (QFileInfo::exists(path)) {
-        // Writing over a file we could not read would lose its other settings.
-        const std::optional<QByteArray> data = ReadFile(path);
-        if (!data)
-            return false;
-        document = IniDocument::Parse(*data);
-    }
-    document.SetValue(section, key, value);
+    if (document)
+        document->SetValue(section, key, value);
+}
 
+bool SettingsStore::Commit()
+{
+    if (!document)
+        return false;
+    QString problem;
     if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = document.ToBytes();
-    // commit() misses a failure of the buffered write (a full disk), flush() reports it.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+        problem = QStringLiteral("in a folder that cannot be made");
+    else if (SettingsFile::Replace(path, document->ToBytes(), &problem))
+        return true;
+    qWarning("Settings file %s not written: %s", qUtf8Printable(path), qUtf8Printable(problem));
+    return false;
 }
 
 QString SettingsStore::FilePath(const QString &application)
