@@ -18,6 +18,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -412,6 +413,31 @@ void Form1::OpenFileSource(const QString &deviceType, const QString &filter, Lcd
         return;
     LightSourceLamp(lamp);
     ShowFileInfo();
+}
+
+// "Open with" from the desktop: a file opens as its source button opens it,
+// a disc as DISC does; then it plays, a disc from its first track.
+void Form1::OpenWith(const MediaArgument &media)
+{
+    mm->setCommand(QStringLiteral("Stop"));
+    mm->setCommand(QStringLiteral("Close"));
+    if (media.kind == MediaArgument::Disc) {
+        comCD_Click();
+        no_Click(1);
+        return;
+    }
+    const QString types[] = {QString(), QStringLiteral("WaveAudio"), QString(), QStringLiteral("AVIVideo")};
+    LcdField *const lamps[] = {cdaudio, wav, midi, avi};
+    mm->setDeviceType(types[media.kind]);
+    mm->setFileName(media.path);
+    mm->setCommand(QStringLiteral("Open"));
+    if (mm->Mode() == MediaControl::ModeNotOpen)
+        return;
+    dlg->FileName = media.path;
+    dlg->FileTitle = QFileInfo(media.path).fileName();
+    LightSourceLamp(lamps[media.kind]);
+    ShowFileInfo();
+    mm->setCommand(QStringLiteral("Play"));
 }
 
 // Track cells and transport reactions

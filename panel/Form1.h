@@ -2,6 +2,7 @@
 
 #include "panel/LcdField.h"
 #include "platform/InstanceLock.h"
+#include "platform/desktop/MediaArgument.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -89,6 +90,7 @@ public slots:
     void Command2_Click();
     void help_Click();
     void ver_Click();
+    void OpenWith(const MediaArgument &media);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -22,7 +22,8 @@ installed=$(readlink -f "$launcher")
 entry=$prefix/share/applications/vantrel-audio.desktop
 [ -f "$entry" ] || fail "no menu entry $entry"
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
-command=$(sed -n 's/^Exec=//p' "$entry")
+read -r command field <<<"$(sed -n 's/^Exec=//p' "$entry")"
+[ "$field" = %U ] || fail "the entry's Exec passes '$field', not the files and discs opened with it (%U)"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ "$(PATH=$prefix/bin command -v "$command")" = "$launcher" ] ||
   fail "the entry's Exec '$command' is not the installed command"

@@ -152,6 +152,23 @@ private slots:
         QCOMPARE(form.song->text(), "Track02  03:00");
     }
 
+    // The disc's own names show as the entries' tooltips; the entries keep their text.
+    void entryTooltipsNameTheTracks()
+    {
+        mm.trackTitles = {{1, "First Song"}, {3, "Third"}};
+        mm.trackPerformers = {{3, "Singer"}, {4, "Band"}};
+        Form2 form(&mm, nullptr);
+        for (int i = 1; i <= 4; ++i)
+            form.AddTrack(i);
+        const QStringList tips{"First Song", "Track 02", "Third\nSinger", "Track 04\nBand"};
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(form.List1->item(row)->toolTip(), tips[row]);
+            QCOMPARE(form.List1->item(row)->text(), "Track" + Numbers::TwoDigits(row + 1));
+        }
+        mm.trackTitles.clear();
+        mm.trackPerformers.clear();
+    }
+
     void closeMenuHidesAndKeepsEverything()
     {
         mm.trackLengths[1] = PackMsf(1, 2, 3);

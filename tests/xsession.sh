@@ -40,8 +40,9 @@ start_session() {
   export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
   mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
   chmod 0700 "$XDG_RUNTIME_DIR"
-  # Whatever desktop runs the tests, the program must come up in our server.
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  # Whatever desktop runs the tests, the program must come up in our server,
+  # and meet no session bus but one a test starts itself.
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   started+=($!)
   within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

@@ -45,7 +45,10 @@ Form2::Form2(MediaControl *mm, QWidget *owner)
 
 void Form2::AddTrack(int i)
 {
-    List1->addItem(QLatin1String("Track") + TwoDigits(i));
+    auto *entry = new QListWidgetItem(QLatin1String("Track") + TwoDigits(i), List1);
+    // The disc's own names for the track, where it has them.
+    const QString performer = mm->TrackPerformer(i);
+    entry->setToolTip(performer.isEmpty() ? mm->TrackCaption(i) : mm->TrackCaption(i) + u'\n' + performer);
 }
 
 void Form2::List1_Click(QListWidgetItem *entry)

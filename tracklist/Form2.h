@@ -18,7 +18,8 @@ class Form2 : public QMainWindow
 public:
     Form2(MediaControl *mm, QWidget *owner);
 
-    // Appends "Track" and the track number in two digits.
+    // Appends "Track" and the track number in two digits, its tooltip the
+    // track's CD-Text title and performer ("Track NN" where it has no title).
     void AddTrack(int i);
 
     QListWidget *List1;

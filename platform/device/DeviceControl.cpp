@@ -94,7 +94,6 @@ QIcon DeviceControl::symbol(Button button)
         painter.drawEllipse(QRectF(3, 3, 10, 10));
         break;
     case Eject:
-    case ButtonCount:
         painter.drawPolygon(QPolygonF({QPointF(2, 9), QPointF(8, 3), QPointF(14, 9)}));
         painter.drawRect(QRectF(2, 11, 12, 2));
         break;
@@ -254,9 +253,14 @@ void DeviceControl::pressed(Button button)
         setCommand(QStringLiteral("Eject"));
         break;
     case Record:
-    case ButtonCount:
         break;
     }
+}
+
+void DeviceControl::press(Button button)
+{
+    if (buttonOf(button)->isEnabled())
+        pressed(button);
 }
 
 // Only the user's own presses count towards a second press: a handler's "Prev" never goes back a track.
@@ -274,15 +278,15 @@ void DeviceControl::updateButtons()
 {
     const bool ready = device && device->hasMedium();
     const bool playing = ready && device->isPlaying();
-    buttons[Prev]->setEnabled(ready);
-    buttons[Next]->setEnabled(ready);
-    buttons[Play]->setEnabled(ready && !playing);
-    buttons[Pause]->setEnabled(playing);
-    buttons[Back]->setEnabled(ready && !playing);
-    buttons[Step]->setEnabled(ready && !playing);
-    buttons[Stop]->setEnabled(playing || (ready && device->isPaused()));
-    buttons[Record]->setEnabled(false);
-    buttons[Eject]->setEnabled(ready && device->canEject());
+    buttonOf(Prev)->setEnabled(ready);
+    buttonOf(Next)->setEnabled(ready);
+    buttonOf(Play)->setEnabled(ready && !playing);
+    buttonOf(Pause)->setEnabled(playing);
+    buttonOf(Back)->setEnabled(ready && !playing);
+    buttonOf(Step)->setEnabled(ready && !playing);
+    buttonOf(Stop)->setEnabled(playing || (ready && device->isPaused()));
+    buttonOf(Record)->setEnabled(false);
+    buttonOf(Eject)->setEnabled(ready && device->canEject());
 }
 
 void DeviceControl::setTimeFormat(int format)

@@ -51,9 +51,16 @@ public:
     void setSilent(bool value) override;
     int UpdateInterval() const override { return statusTimer.isActive() ? statusTimer.interval() : 0; }
     void setUpdateInterval(int milliseconds) override;
+    void press(Button button) override;
+    // The disc's table of contents does not carry CD-Text yet: none is reported.
+    QString AlbumTitle() const override { return {}; }
+    QString AlbumPerformer() const override { return {}; }
+    QString TrackTitle(qint32) const override { return {}; }
+    QString TrackPerformer(qint32) const override { return {}; }
 
 private:
-    enum Button { Prev, Next, Play, Pause, Back, Step, Stop, Record, Eject, ButtonCount };
+    using enum Button;
+    static constexpr int ButtonCount = int(Eject) + 1;
 
     // The usual media symbol of a button.
     static QIcon symbol(Button button);
@@ -65,6 +72,7 @@ private:
     // What every verb and press ends with: the range is forgotten, the buttons follow the device.
     void settle();
     void updateButtons();
+    QToolButton *buttonOf(Button button) const { return buttons[size_t(button)]; }
 
     std::array<QToolButton *, ButtonCount> buttons{};
     QString deviceType;

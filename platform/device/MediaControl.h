@@ -24,6 +24,8 @@ public:
         FormatMilliseconds = 0,
         FormatTmsf = 10,
     };
+    // The transport buttons, in the order they show.
+    enum class Button { Prev, Next, Play, Pause, Back, Step, Stop, Record, Eject };
 
     using QWidget::QWidget;
 
@@ -53,6 +55,23 @@ public:
     virtual void setSilent(bool silent) = 0;
     virtual int UpdateInterval() const = 0;
     virtual void setUpdateInterval(int milliseconds) = 0;
+
+    // A press of a transport button, as if the user had clicked it: nothing
+    // while the button is disabled, else its notification and its action.
+    virtual void press(Button button) = 0;
+
+    // The disc's CD-Text; empty where the disc has none.
+    virtual QString AlbumTitle() const = 0;
+    virtual QString AlbumPerformer() const = 0;
+    virtual QString TrackTitle(qint32 track) const = 0;
+    virtual QString TrackPerformer(qint32 track) const = 0;
+
+    // A track's title, "Track NN" where the disc names none.
+    QString TrackCaption(qint32 track) const
+    {
+        const QString title = TrackTitle(track);
+        return title.isEmpty() ? QStringLiteral("Track %1").arg(track, 2, 10, QLatin1Char('0')) : title;
+    }
 
 signals:
     void StatusUpdate();

@@ -20,9 +20,14 @@ public:
     qint32 position = 0;
     int mode = ModeNotOpen;
     bool openFails = false;             // "Open" leaves no device open
+    QString albumTitle;                 // CD-Text
+    QString albumPerformer;
+    QHash<qint32, QString> trackTitles;
+    QHash<qint32, QString> trackPerformers;
 
     // What the panel did: every verb, and the properties as it left them.
     QStringList verbs;
+    QList<Button> presses;
 
     QString DeviceType() const override { return deviceType; }
     void setDeviceType(const QString &type) override { deviceType = type; }
@@ -45,6 +50,11 @@ public:
     void setSilent(bool value) override { silent = value; }
     int UpdateInterval() const override { return updateInterval; }
     void setUpdateInterval(int milliseconds) override { updateInterval = milliseconds; }
+    void press(Button button) override { presses.append(button); }
+    QString AlbumTitle() const override { return albumTitle; }
+    QString AlbumPerformer() const override { return albumPerformer; }
+    QString TrackTitle(qint32 track) const override { return trackTitles.value(track); }
+    QString TrackPerformer(qint32 track) const override { return trackPerformers.value(track); }
 
 private:
     QString deviceType;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+
+// The local socket beside the instance lock by which a second copy hands its
+// argument, one URI on one line, to the copy that runs: the way over when
+// there is no session bus. Thread: GUI thread only.
+class HandOffChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Only the copy holding the instance lock listens: a socket left by a copy
+    // that died is replaced.
+    bool Listen(const QString &application);
+
+    // From a second copy; waits a second at most for the running copy.
+    static bool Send(const QString &application, const QString &uri);
+
+signals:
+    void received(const QString &uri);
+
+private:
+    void accept();
+
+    QLocalServer server;
+};

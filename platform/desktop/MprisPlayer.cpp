@@ -1,0 +1,238 @@
+#include "MprisPlayer.h"
+
+#include "DesktopLink.h"
+#include "platform/Numbers.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+using namespace Numbers;
+
+namespace {
+
+constexpr qint64 FramesPerSecond = 75;
+constexpr qint64 Million = 1000000;
+
+qint64 microsecondsOfFrames(qint64 frames)
+{
+    return frames * Million / FramesPerSecond;
+}
+
+// The frames of minutes, seconds and frames in bytes `first` to `first` + 2 of a packed value.
+qint64 framesAt(qint32 packed, int first)
+{
+    return (ByteOf(packed, first) * 60 + ByteOf(packed, first + 1)) * FramesPerSecond + ByteOf(packed, first + 2);
+}
+
+} // namespace
+
+MprisPlayer::MprisPlayer(MediaControl *mm, DesktopLink *link)
+    : QDBusAbstractAdaptor(link)
+    , mm(mm)
+    , link(link)
+{
+    setAutoRelaySignals(true);
+}
+
+// Only the disc's device takes the TMSF time format.
+bool MprisPlayer::disc() const
+{
+    return mm->TimeFormat() == MediaControl::FormatTmsf;
+}
+
+bool MprisPlayer::HasMedium() const
+{
+    switch (mm->Mode()) {
+    case MediaControl::ModeStopped:
+    case MediaControl::ModePlaying:
+    case MediaControl::ModeSeeking:
+    case MediaControl::ModePaused: return !disc() || mm->Tracks() > 0;
+    default: return false;
+    }
+}
+
+QString MprisPlayer::PlaybackStatus() const
+{
+    switch (mm->Mode()) {
+    case MediaControl::ModePlaying: return QStringLiteral("Playing");
+    case MediaControl::ModePaused: return QStringLiteral("Paused");
+    // A seek neither starts nor ends play.
+    case MediaControl::ModeSeeking: return reportedStatus;
+    default: return QStringLiteral("Stopped");
+    }
+}
+
+qint32 MprisPlayer::currentTrack() const
+{
+    return disc() ? ByteOf(mm->Position(), 0) : 1;
+}
+
+qint32 MprisPlayer::discTrackLength(qint32 track) const
+{
+    const qint32 panelTrack = mm->Track();
+    mm->setTrack(track);
+    const qint32 length = mm->TrackLength();
+    mm->setTrack(panelTrack);
+    return length;
+}
+
+qint64 MprisPlayer::length() const
+{
+    if (disc())
+        return microsecondsOfFrames(framesAt(discTrackLength(currentTrack()), 0));
+    return qint64(mm->TrackLength()) * 1000;
+}
+
+qlonglong MprisPlayer::Position() const
+{
+    if (!HasMedium())
+        return 0;
+    if (disc())
+        return microsecondsOfFrames(framesAt(mm->Position(), 1));
+    return qint64(mm->Position()) * 1000;
+}
+
+double MprisPlayer::Volume() const
+{
+    return mm->Silent() ? 0.0 : 1.0;
+}
+
+QDBusObjectPath MprisPlayer::trackId() const
+{
+    if (!HasMedium())
+        return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    if (disc())
+        return QDBusObjectPath(QStringLiteral("/org/vantrel_audio/disc/track%1").arg(currentTrack()));
+    return QDBusObjectPath(QStringLiteral("/org/vantrel_audio/file/f%1").arg(qHash(mm->FileName()), 0, 16));
+}
+
+QVariantMap MprisPlayer::Metadata() const
+{
+    QVariantMap metadata{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId())}};
+    if (!HasMedium())
+        return metadata;
+    metadata.insert(QStringLiteral("mpris:length"), qint64(length()));
+    if (!disc()) {
+        const QFileInfo file(mm->FileName());
+        metadata.insert(QStringLiteral("xesam:title"), file.fileName());
+        metadata.insert(QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
+        return metadata;
+    }
+    const qint32 track = currentTrack();
+    metadata.insert(QStringLiteral("xesam:title"), mm->TrackCaption(track));
+    metadata.insert(QStringLiteral("xesam:trackNumber"), int(track));
+    const QString album = mm->AlbumTitle(), albumArtist = mm->AlbumPerformer();
+    const QString artist = mm->TrackPerformer(track).isEmpty() ? albumArtist : mm->TrackPerformer(track);
+    if (!album.isEmpty())
+        metadata.insert(QStringLiteral("xesam:album"), album);
+    if (!albumArtist.isEmpty())
+        metadata.insert(QStringLiteral("xesam:albumArtist"), QStringList{albumArtist});
+    if (!artist.isEmpty())
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{artist});
+    return metadata;
+}
+
+void MprisPlayer::PublishChanges()
+{
+    const QVariantMap now{
+        {QStringLiteral("PlaybackStatus"), PlaybackStatus()},
+        {QStringLiteral("Metadata"), Metadata()},
+        {QStringLiteral("Volume"), Volume()},
+        {QStringLiteral("CanGoNext"), HasMedium()},
+        {QStringLiteral("CanGoPrevious"), HasMedium()},
+        {QStringLiteral("CanPlay"), HasMedium()},
+        {QStringLiteral("CanPause"), HasMedium()},
+        {QStringLiteral("CanSeek"), HasMedium()},
+    };
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (published.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    published = now;
+    reportedStatus = now.value(QStringLiteral("PlaybackStatus")).toString();
+    if (!changed.isEmpty())
+        link->Announce(QStringLiteral("org.mpris.MediaPlayer2.Player"), changed);
+}
+
+void MprisPlayer::press(MediaControl::Button button)
+{
+    mm->press(button);
+    PublishChanges();
+}
+
+void MprisPlayer::Play()
+{
+    if (mm->Mode() != MediaControl::ModePlaying)
+        press(MediaControl::Button::Play);
+}
+
+void MprisPlayer::Pause()
+{
+    if (mm->Mode() == MediaControl::ModePlaying)
+        press(MediaControl::Button::Pause);
+}
+
+void MprisPlayer::PlayPause()
+{
+    press(mm->Mode() == MediaControl::ModePlaying ? MediaControl::Button::Pause : MediaControl::Button::Play);
+}
+
+void MprisPlayer::Stop()
+{
+    press(MediaControl::Button::Stop);
+}
+
+void MprisPlayer::Next()
+{
+    press(MediaControl::Button::Next);
+}
+
+void MprisPlayer::Previous()
+{
+    press(MediaControl::Button::Prev);
+}
+
+void MprisPlayer::Seek(qlonglong Offset)
+{
+    if (!HasMedium())
+        return;
+    const qint64 target = std::max<qint64>(0, Position() + Offset);
+    if (target > length())
+        Next();
+    else
+        seekTo(target);
+}
+
+void MprisPlayer::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position)
+{
+    if (HasMedium() && TrackId == trackId() && Position >= 0 && Position <= length())
+        seekTo(Position);
+}
+
+// Play goes on from the new place, or stays paused there; a stopped device
+// keeps the start the panel gave it.
+void MprisPlayer::seekTo(qint64 microseconds)
+{
+    const int mode = mm->Mode();
+    if (mode != MediaControl::ModePlaying && mode != MediaControl::ModePaused)
+        return;
+    if (disc()) {
+        const qint32 track = currentTrack();
+        const qint64 frames = microseconds * FramesPerSecond / Million;
+        mm->setFrom(PackTmsf(track, int(frames / (60 * FramesPerSecond)), int(frames / FramesPerSecond % 60),
+                             int(frames % FramesPerSecond)));
+        mm->setTo(TrackEnd(track, discTrackLength(track)));
+    } else {
+        mm->setFrom(qint32(microseconds / 1000));
+    }
+    mm->setCommand(QStringLiteral("Play"));
+    if (mode == MediaControl::ModePaused)
+        mm->setCommand(QStringLiteral("Pause"));
+    emit Seeked(microseconds);
+    PublishChanges();
+}
+
+void MprisPlayer::OpenUri(const QString &Uri)
+{
+    link->Open(Uri);
+}

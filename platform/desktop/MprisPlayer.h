@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/device/MediaControl.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QVariantMap>
+
+class DesktopLink;
+
+// The MPRIS player interface over the panel's device control. Its commands
+// press the control's transport buttons, so each acts as the same press on
+// the panel. It reads the control without changing what the panel set: the
+// track it names for a length is put back. Thread: GUI thread only.
+class MprisPlayer : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(qlonglong Position READ Position)
+    // Read-only: 0 while the control is silent, else 1. Muting stays the panel's MUTE button's.
+    Q_PROPERTY(double Volume READ Volume)
+    Q_PROPERTY(double Rate READ Rate)
+    Q_PROPERTY(double MinimumRate READ Rate)
+    Q_PROPERTY(double MaximumRate READ Rate)
+    Q_PROPERTY(bool CanGoNext READ HasMedium)
+    Q_PROPERTY(bool CanGoPrevious READ HasMedium)
+    Q_PROPERTY(bool CanPlay READ HasMedium)
+    Q_PROPERTY(bool CanPause READ HasMedium)
+    Q_PROPERTY(bool CanSeek READ HasMedium)
+    Q_PROPERTY(bool CanControl READ CanControl)
+
+public:
+    MprisPlayer(MediaControl *mm, DesktopLink *link);
+
+    QString PlaybackStatus() const;
+    QVariantMap Metadata() const;
+    qlonglong Position() const;
+    double Volume() const;
+    double Rate() const { return 1.0; }
+    bool HasMedium() const;
+    bool CanControl() const { return true; }
+
+    // Announces the properties that changed since the last call.
+    void PublishChanges();
+
+public slots:
+    void Play();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Next();
+    void Previous();
+    void Seek(qlonglong Offset);
+    void SetPosition(const QDBusObjectPath &TrackId, qlonglong Position);
+    void OpenUri(const QString &Uri);
+
+signals:
+    void Seeked(qlonglong Position);
+
+private:
+    bool disc() const;
+    qint32 currentTrack() const;
+    qint32 discTrackLength(qint32 track) const;
+    qint64 length() const;
+    QDBusObjectPath trackId() const;
+    void seekTo(qint64 microseconds);
+    void press(MediaControl::Button button);
+
+    MediaControl *const mm;
+    DesktopLink *const link;
+    QString reportedStatus = QStringLiteral("Stopped");
+    QVariantMap published;
+};

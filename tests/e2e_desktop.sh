@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The built program as the desktop drives it, in its own X server: on a
+# private session bus, playerctl reads and drives it, a second copy hands it a
+# WAV file and Quit saves the settings; with no bus, it plays a disc it is
+# given, and a second copy hands over a file by the channel beside the lock.
+# Usage: e2e_desktop.sh <vantrel-audio> <make_test_media>
+set -euo pipefail
+program=$1
+source "$(dirname "$0")/xsession.sh"
+start_session
+"$2" "$work/media" || fail "make_test_media failed"
+export VANTREL_CD_DEVICE=$work/media/disc5.cue
+settings=$XDG_CONFIG_HOME/VantrelAudio/VantrelAudio.ini
+
+desktop-file-validate "$(dirname "$0")/../app/vantrel-audio.desktop" || fail "the desktop file is not valid"
+
+pc() { timeout 10 playerctl -p vantrel_audio "$@" 2>/dev/null; }
+status_is() { [ "$(pc status)" = "$1" ]; }
+metadata_is() { [ "$(pc metadata --format "$1")" = "$2" ]; }
+position_above() { awk -v p="$(pc position)" -v min="$1" 'BEGIN { exit !(p > min) }'; }
+position_below() { awk -v p="$(pc position)" -v max="$1" 'BEGIN { exit !(p < max) }'; }
+
+# The colour (RRGGBB) of the panel at a point given in twips.
+colour_at() {
+  shoot "$work/panel.png"
+  colours_at "$work/panel.png" "$1" "$2"
+}
+
+# A second copy given $@; it must end at once, with status 0.
+second_copy() {
+  local before took status=0
+  before=$(now_ms)
+  timeout 10 "$program" "$@" 2>"$work/second.err" || status=$?
+  took=$(($(now_ms) - before))
+  [ "$status" -eq 0 ] || fail "a second copy given $* ended with status $status: $(cat "$work/second.err")"
+  ((took < 5000)) || fail "a second copy given $* took $took ms to end"
+  [ "$(windows Vantrel | wc -l)" -eq 1 ] || fail "a second copy given $* left a window"
+}
+
+# --- With a session bus of our own.
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" &
+started+=($!)
+within 10 test -s "$work/bus" || fail "dbus-daemon did not start"
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+
+start "$program"
+panel=$pid
+find_window Vantrel "$panel" 30
+within 10 status_is Stopped || fail "no player on the bus, or not stopped: '$(pc status)'"
+metadata_is '{{xesam:title}}|{{xesam:trackNumber}}|{{mpris:length}}' 'Track 01|1|4133333' ||
+  fail "a stopped disc shows metadata '$(pc metadata)'"
+
+# Play needs the range the panel's first refresh sets, as the Play button does.
+play_from_stop() {
+  status_is Playing && return
+  pc play-pause
+  within 1 status_is Playing
+}
+within 5 play_from_stop || fail "play-pause did not start the disc: '$(pc status)'"
+within 5 position_above 0.5 || fail "the position did not move on: $(pc position)"
+
+pc next
+within 5 metadata_is '{{xesam:trackNumber}}|{{xesam:title}}|{{mpris:length}}' '2|Track 02|3133333' ||
+  fail "next did not go to track 2: '$(pc metadata)'"
+status_is Playing || fail "next stopped play: '$(pc status)'"
+# Cell 2 turns current within two refreshes.
+within 5 eval '[ "$(colour_at 3285 245)" = C0C0FF ]' || fail "the panel does not mark track 2 after next"
+
+within 5 position_above 1.2 || fail "track 2 did not play on: $(pc position)"
+pc previous
+within 5 position_below 1.0 || fail "previous did not go back to the start of track 2: $(pc position)"
+metadata_is '{{xesam:trackNumber}}' 2 || fail "previous left track 2 at once: '$(pc metadata)'"
+
+pc play-pause
+within 5 status_is Paused || fail "play-pause did not pause: '$(pc status)'"
+pc play-pause
+within 5 status_is Playing || fail "play-pause did not resume: '$(pc status)'"
+metadata_is '{{xesam:trackNumber}}' 2 || fail "resuming left track 2: '$(pc metadata)'"
+
+pc stop
+within 5 status_is Stopped || fail "stop did not stop: '$(pc status)'"
+
+second_copy "$work/media/tone.wav"
+within 5 metadata_is '{{xesam:url}}' "file://$work/media/tone.wav" ||
+  fail "the running copy did not take the WAV: '$(pc metadata)'"
+within 5 status_is Playing || fail "the running copy does not play the WAV: '$(pc status)'"
+
+# A bad argument is one line on stderr, and the running copy keeps its file.
+second_copy "$work/media/missing.wav"
+# (The sound system may add its own complaints about a missing sound card.)
+[ "$(grep -c vantrel-audio "$work/second.err")" -eq 1 ] || fail "a missing file gave: $(cat "$work/second.err")"
+metadata_is '{{xesam:url}}' "file://$work/media/tone.wav" || fail "a missing file changed the running copy"
+
+timeout 10 dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.vantrel_audio /org/mpris/MediaPlayer2 \
+  org.mpris.MediaPlayer2.Quit >/dev/null || fail "Quit was not answered"
+within 15 ended "$panel" || fail "Quit did not end the program"
+[ "$status" -eq 0 ] || fail "the program ended with status $status after Quit"
+grep -qx top=3000 "$settings" || fail "Quit wrote no settings"
+
+# --- Without a bus: the disc given plays from track 1.
+unset DBUS_SESSION_BUS_ADDRESS
+rm -f "$settings"
+start "$program" "cdda://" 2>"$work/bad.err"
+panel=$pid
+find_window Vantrel "$panel" 30
+[ "$(grep -c vantrel-audio "$work/bad.err")" -eq 1 ] || fail "a URI naming no drive gave: $(cat "$work/bad.err")"
+xdotool key --window "$window" Return
+within 15 ended "$panel" || fail "Enter did not end the program"
+
+start "$program" "$work/media/disc10.cue"
+panel=$pid
+find_window Vantrel "$panel" 30
+# Cells 1 to 10 lit, cell 1 current: disc10 is the disc now, and track 1 plays.
+within 5 eval '[ "$(colour_at 3045 245)" = C0C0FF ] && [ "$(colour_at 3285 515)" = C0C000 ]' ||
+  fail "the disc given does not play from track 1"
+
+# True when the time in the big field changes within a little over a second.
+time_moves() {
+  local shot
+  for shot in a b; do
+    shoot "$work/$shot.png"
+    convert "$work/$shot.png" -crop 160x35+38+5 +repage "$work/$shot-time.png"
+    [ $shot = b ] || sleep 1.1
+  done
+  [ "$(compare -metric AE "$work/a-time.png" "$work/b-time.png" null: 2>&1 || true)" != 0 ]
+}
+# Track 1 of this disc lasts a second; then the panel stands still.
+within 10 eval '! time_moves' || fail "the disc given did not stop at the end of track 1"
+second_copy "$work/media/tone.wav"
+within 5 time_moves || fail "the running copy without a bus did not play the WAV handed over"
+xdotool key --window "$window" Return
+within 15 ended "$panel" || fail "Enter did not end the program"
+grep -qx 'Dir=.*/media/' "$settings" || fail "the file handed over is not the remembered folder: $(cat "$settings")"
+echo "e2e_desktop: all checks passed"
