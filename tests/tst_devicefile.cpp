@@ -1,5 +1,6 @@
 // The file devices: WAV, MIDI and AVI files played through playbin into a capturing sink.
 #include "AudioCapture.h"
+#include "OpenWait.h"
 #include "TestMedia.h"
 #include "platform/device/DeviceControl.h"
 
@@ -63,6 +64,7 @@ void DeviceFileTest::open(const QString &type, const QString &name)
     mm->setDeviceType(type);
     mm->setFileName(path(name));
     mm->setCommand(QStringLiteral("Open"));
+    QVERIFY(OpenWait::Settled(*mm));
 }
 
 void DeviceFileTest::playsAMillisecondRangeAndStopsAtItsEnd_data()

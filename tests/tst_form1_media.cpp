@@ -1,4 +1,5 @@
 #include "AudioCapture.h"
+#include "OpenWait.h"
 #include "PanelCells.h"
 #include "ScriptedDialog.h"
 #include "TestEnvironment.h"
@@ -224,6 +225,7 @@ private slots:
         QTest::mouseClick(buttons[button], Qt::LeftButton);
 
         QCOMPARE(p.mm->FileName(), media.filePath(file));
+        QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped)); // nothing plays until Play
         for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
             QCOMPARE(lamp->textColour(), lamp == lamps[button] ? LampOn : LampOff());
@@ -247,10 +249,12 @@ private slots:
         QVERIFY(p.form.Form_Load());
         p.dlg->answers = {media.filePath("broken.wav"), media.filePath("tone.wav")};
         p.form.Command1_Click();
+        QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
         QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
         p.form.Command1_Click();
+        QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
         QCOMPARE(p.form.wav->textColour(), LampOn);
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： tone.wav"));
@@ -280,6 +284,7 @@ private slots:
         QVERIFY(p.form.Form_Load());
         p.dlg->answers = {path};
         p.form.Command1_Click();
+        QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->TrackLength(), 9000000);
         p.form.mm_StatusUpdate();
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 30:00"));

@@ -7,6 +7,8 @@
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -62,12 +64,20 @@ std::unique_ptr<CdDevice> CdDevice::open(const SinkFactory &audioSink)
     // The drive's change flag may predate this reading of the disc.
     cdio_get_media_changed(cdio);
     GstElement *pipeline = gst_pipeline_new("cd");
-    GstElement *appsrc = gst_element_factory_make("appsrc", nullptr);
-    GstElement *volume = gst_element_factory_make("volume", nullptr);
-    GstElement *convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement *resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement *appsrc = makeElement("appsrc");
+    GstElement *volume = makeElement("volume");
+    GstElement *convert = makeElement("audioconvert");
+    GstElement *resample = makeElement("audioresample");
     GstElement *sink = audioSink();
-    gst_bin_add_many(GST_BIN(pipeline), appsrc, volume, convert, resample, sink, nullptr);
+    const std::array elements{appsrc, volume, convert, resample, sink};
+    for (GstElement *element : elements)
+        if (element)
+            gst_bin_add(GST_BIN(pipeline), element);
+    if (std::find(elements.begin(), elements.end(), nullptr) != elements.end()) {
+        gst_object_unref(gst_object_ref_sink(pipeline));
+        cdio_destroy(cdio);
+        return nullptr;
+    }
     std::unique_ptr<CdDevice> device(new CdDevice(pipeline, volume, cdio, appsrc));
     if (!gst_element_link_many(appsrc, volume, convert, resample, sink, nullptr) || !device->readToc()
         || !device->preroll())

@@ -1,127 +1,31 @@
 #include "DeviceControl.h"
 
-#include "CdDevice.h"
-#include "FileDevice.h"
-
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
-#include <QToolButton>
-
-namespace {
-
-constexpr std::array ButtonNames{"Prev", "Next", "Play", "Pause", "Back", "Step", "Stop", "Record", "Eject"};
-
-GstElement *makeAudioSink()
-{
-    return gst_element_factory_make("autoaudiosink", nullptr);
-}
-
-GstElement *makeVideoSink()
-{
-    GstElement *window = gst_element_factory_make("ximagesink", nullptr);
-    if (window && gst_element_set_state(window, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS) {
-        gst_element_set_state(window, GST_STATE_NULL);
-        return window;
-    }
-    if (window)
-        gst_object_unref(window);
-    // Without a display the picture has nowhere to go; the sound still plays in time.
-    GstElement *nowhere = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(nowhere, "sync", TRUE, nullptr);
-    return nowhere;
-}
-
-// A triangle in the box, its tip at the middle of the right or the left edge.
-QPolygonF triangle(double left, double right, double top, double bottom, bool pointsRight)
-{
-    const double tip = pointsRight ? right : left, base = pointsRight ? left : right;
-    return QPolygonF({QPointF(base, top), QPointF(tip, (top + bottom) / 2), QPointF(base, bottom)});
-}
-
-} // namespace
-
-QIcon DeviceControl::symbol(Button button)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(2, 2);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x20, 0x20, 0x20));
-    switch (button) {
-    case Prev:
-        painter.drawRect(QRectF(3, 3, 2, 10));
-        painter.drawPolygon(triangle(5, 13, 3, 13, false));
-        break;
-    case Next:
-        painter.drawPolygon(triangle(3, 11, 3, 13, true));
-        painter.drawRect(QRectF(11, 3, 2, 10));
-        break;
-    case Play:
-        painter.drawPolygon(triangle(4, 13, 2, 14, true));
-        break;
-    case Pause:
-        painter.drawRect(QRectF(4, 3, 3, 10));
-        painter.drawRect(QRectF(9, 3, 3, 10));
-        break;
-    case Back:
-        painter.drawPolygon(triangle(1, 8, 4, 12, false));
-        painter.drawPolygon(triangle(8, 15, 4, 12, false));
-        break;
-    case Step:
-        painter.drawPolygon(triangle(1, 8, 4, 12, true));
-        painter.drawPolygon(triangle(8, 15, 4, 12, true));
-        break;
-    case Stop:
-        painter.drawRect(QRectF(4, 4, 8, 8));
-        break;
-    case Record:
-        painter.setBrush(QColor(0xC0, 0x10, 0x10));
-        painter.drawEllipse(QRectF(3, 3, 10, 10));
-        break;
-    case Eject:
-    case ButtonCount:
-        painter.drawPolygon(QPolygonF({QPointF(2, 9), QPointF(8, 3), QPointF(14, 9)}));
-        painter.drawRect(QRectF(2, 11, 12, 2));
-        break;
-    }
-    return QIcon(pixmap);
-}
 
 DeviceControl::DeviceControl(QWidget *parent)
     : MediaControl(parent)
-    , audioSink(makeAudioSink)
-    , videoSink(makeVideoSink)
+    , bar(new TransportBar(this))
 {
-    if (!gst_is_initialized())
-        gst_init(nullptr, nullptr);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (int i = 0; i < ButtonCount; ++i) {
-        auto *button = new QToolButton(this);
-        button->setObjectName(QLatin1String(ButtonNames[i]));
-        button->setToolTip(QLatin1String(ButtonNames[i]));
-        button->setIcon(symbol(Button(i)));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, [this, i] { pressed(Button(i)); });
-        row->addWidget(button);
-        buttons[i] = button;
-    }
+    auto *fill = new QHBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(bar);
+    connect(bar, &TransportBar::pressed, this, &DeviceControl::pressed);
+    connect(&engine, &DeviceEngine::deviceOpened, this, [this] { timeFormat = engine.device()->naturalFormat(); });
+    connect(&engine, &DeviceEngine::stateChanged, this, &DeviceControl::updateButtons);
+    connect(&engine, &DeviceEngine::openedLate, this, &MediaControl::Opened);
     connect(&statusTimer, &QTimer::timeout, this, &MediaControl::StatusUpdate);
     updateButtons();
 }
 
-DeviceControl::~DeviceControl() = default;
+DeviceControl::~DeviceControl()
+{
+    // The engine's last word, as it closes, would reach buttons already gone.
+    engine.disconnect(this);
+}
 
 void DeviceControl::setSinkFactories(SinkFactory audio, SinkFactory video)
 {
-    audioSink = audio ? std::move(audio) : SinkFactory(makeAudioSink);
-    videoSink = video ? std::move(video) : SinkFactory(makeVideoSink);
+    engine.setSinkFactories(std::move(audio), std::move(video));
 }
 
 void DeviceControl::setCommand(const QString &verb)
@@ -136,156 +40,115 @@ void DeviceControl::carryOut(const QString &verb)
 {
     const auto is = [&verb](const char *name) { return verb.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
     if (is("Open")) {
-        openDevice();
-        return;
-    }
-    if (!device)
-        return;
-    if (is("Close")) {
-        device.reset();
-        openDeviceKey.clear();
+        engine.open(deviceType.compare(u"CDAudio", Qt::CaseInsensitive) == 0, deviceType, fileName);
+    } else if (is("Close")) {
+        engine.close();
     } else if (is("Play")) {
-        playRange();
+        engine.play(from, to, timeFormat);
     } else if (is("Stop")) {
-        device->stop();
-    } else if (is("Pause")) {
-        device->pause();
-    } else if (is("Prev")) {
-        device->previousTrack();
-    } else if (is("Next")) {
-        device->nextTrack();
-    } else if (is("Step")) {
-        device->step(1);
-    } else if (is("Back")) {
-        device->step(-1);
+        engine.stop();
     } else if (is("Eject")) {
-        device->eject();
+        engine.eject();
+    } else if (MediaDevice *device = engine.device()) {
+        if (is("Pause"))
+            device->pause();
+        else if (is("Prev"))
+            device->previousTrack();
+        else if (is("Next"))
+            device->nextTrack();
+        else if (is("Step"))
+            device->step(1);
+        else if (is("Back"))
+            device->step(-1);
     }
 }
 
-void DeviceControl::openDevice()
-{
-    const bool disc = deviceType.compare(u"CDAudio", Qt::CaseInsensitive) == 0;
-    const QString key =
-        disc ? QStringLiteral("CDAudio") : deviceType.toLower() + u'\n' + QFileInfo(fileName).absoluteFilePath();
-    // An ejected or changed disc is read again; anything else already open stays as it is.
-    if (device && key == openDeviceKey && device->hasMedium() && !device->mediumChanged())
-        return;
-    device.reset();
-    openDeviceKey.clear();
-    if (disc)
-        device = CdDevice::open(audioSink);
-    else if (!fileName.isEmpty())
-        device = FileDevice::open(deviceType, fileName, audioSink, videoSink);
-    if (!device)
-        return;
-    openDeviceKey = key;
-    timeFormat = device->naturalFormat();
-    device->setMuted(silent);
-    connect(device.get(), &MediaDevice::stateChanged, this, &DeviceControl::updateButtons);
-}
-
-void DeviceControl::playRange()
-{
-    std::optional<qint64> start, end;
-    if (from && !(start = device->timeOf(*from, timeFormat)))
-        return;
-    if (to && !(end = device->timeOf(*to, timeFormat)))
-        return;
-    device->play(start, end);
-}
-
-void DeviceControl::pressed(Button button)
+void DeviceControl::pressed(TransportBar::Button button)
 {
     switch (button) {
-    case Prev:
+    case TransportBar::Prev:
         setCommand(QStringLiteral("Prev"));
         break;
-    case Next:
+    case TransportBar::Next:
         setCommand(QStringLiteral("Next"));
         break;
-    case Play:
-        if (device && device->isPaused()) {
-            device->resume();
+    case TransportBar::Play:
+        if (engine.device() && engine.device()->isPaused()) {
+            engine.device()->resume();
             from.reset();
             to.reset();
         } else {
             setCommand(QStringLiteral("Play"));
         }
         break;
-    case Pause:
+    case TransportBar::Pause:
         emit PauseClick();
         setCommand(QStringLiteral("Pause"));
         break;
-    case Back:
+    case TransportBar::Back:
         setCommand(QStringLiteral("Back"));
         break;
-    case Step:
+    case TransportBar::Step:
         setCommand(QStringLiteral("Step"));
         break;
-    case Stop:
+    case TransportBar::Stop:
         emit StopClick();
         setCommand(QStringLiteral("Stop"));
         break;
-    case Eject:
+    case TransportBar::Eject:
         emit EjectClick();
         setCommand(QStringLiteral("Eject"));
         break;
-    case Record:
-    case ButtonCount:
+    case TransportBar::Record:
+    case TransportBar::ButtonCount:
         break;
     }
 }
 
 void DeviceControl::updateButtons()
 {
+    const MediaDevice *device = engine.device();
     const bool ready = device && device->hasMedium();
-    const bool playing = ready && device->isPlaying();
-    buttons[Prev]->setEnabled(ready);
-    buttons[Next]->setEnabled(ready);
-    buttons[Play]->setEnabled(ready && !playing);
-    buttons[Pause]->setEnabled(playing);
-    buttons[Back]->setEnabled(ready && !playing);
-    buttons[Step]->setEnabled(ready && !playing);
-    buttons[Stop]->setEnabled(playing || (ready && device->isPaused()));
-    buttons[Record]->setEnabled(false);
-    buttons[Eject]->setEnabled(ready && device->canEject());
+    bar->showState(ready, ready && device->isPlaying(), ready && device->isPaused(), ready && device->canEject());
 }
 
 void DeviceControl::setTimeFormat(int format)
 {
     if (format != FormatMilliseconds && format != FormatTmsf)
         return;
-    if (device && !device->hasFormat(format))
+    if (engine.device() && !engine.device()->hasFormat(format))
         return;
     timeFormat = format;
 }
 
 qint32 DeviceControl::Tracks() const
 {
-    return device ? device->tracks() : 0;
+    return engine.device() ? engine.device()->tracks() : 0;
 }
 
 qint32 DeviceControl::TrackLength() const
 {
-    return device ? device->trackLength(track, timeFormat) : 0;
+    return engine.device() ? engine.device()->trackLength(track, timeFormat) : 0;
 }
 
 qint32 DeviceControl::Position() const
 {
-    return device ? device->position(timeFormat) : 0;
+    return engine.device() ? engine.device()->position(timeFormat) : 0;
 }
 
 int DeviceControl::Mode() const
 {
-    return device ? device->mode() : ModeNotOpen;
+    if (engine.isOpening())
+        return ModeSeeking;
+    if (engine.isEjected())
+        return ModeOpen;
+    return engine.device() ? engine.device()->mode() : ModeNotOpen;
 }
 
 void DeviceControl::setSilent(bool value)
 {
     silent = value;
-    if (device)
-        device->setMuted(silent);
+    engine.setMuted(silent);
 }
 
 void DeviceControl::setUpdateInterval(int milliseconds)

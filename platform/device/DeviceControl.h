@@ -1,18 +1,17 @@
 #pragma once
 
+#include "DeviceEngine.h"
 #include "MediaControl.h"
-#include "MediaDevice.h"
+#include "TransportBar.h"
 
 #include <QTimer>
 
-#include <array>
-#include <memory>
 #include <optional>
 
-class QToolButton;
-
-// The device control: nine transport buttons over the one open media device,
-// a CD (CdDevice) or a media file (FileDevice).
+// GUI thread only; the devices' waiting is the engine's, on its worker.
+// The device control: the panel's properties and verbs, the transport bar's
+// presses and the status pace, over the engine that holds the one open media
+// device, a CD (CdDevice) or a media file (FileDevice).
 class DeviceControl : public MediaControl
 {
     Q_OBJECT
@@ -49,17 +48,12 @@ public:
     void setUpdateInterval(int milliseconds) override;
 
 private:
-    enum Button { Prev, Next, Play, Pause, Back, Step, Stop, Record, Eject, ButtonCount };
-
-    // The usual media symbol of a button.
-    static QIcon symbol(Button button);
     void carryOut(const QString &verb);
-    void openDevice();
-    void playRange();
-    void pressed(Button button);
+    void pressed(TransportBar::Button button);
     void updateButtons();
 
-    std::array<QToolButton *, ButtonCount> buttons{};
+    TransportBar *bar;
+    DeviceEngine engine;
     QString deviceType;
     QString fileName;
     int timeFormat = FormatMilliseconds;
@@ -68,8 +62,4 @@ private:
     qint32 track = 0;
     bool silent = false;
     QTimer statusTimer;
-    SinkFactory audioSink;
-    SinkFactory videoSink;
-    std::unique_ptr<MediaDevice> device;
-    QString openDeviceKey; // what "Open" asked for when `device` was opened
 };
