@@ -75,6 +75,18 @@ QPixmap ColourRamp(QSize size)
     return ramp;
 }
 
+// A control that takes no focus itself passes it to its own controls that do, in their order.
+QList<QWidget *> FocusTakers(QWidget *control)
+{
+    if (control->focusPolicy() != Qt::NoFocus)
+        return {control};
+    QList<QWidget *> takers;
+    for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->focusPolicy() & Qt::TabFocus)
+            takers.append(child);
+    return takers;
+}
+
 } // namespace
 
 Form1::Form1(MediaControl *mm, CommonDialog *dlg)
@@ -173,6 +185,10 @@ void Form1::BuildControls()
     Command2 = new QPushButton(QStringLiteral("?"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(Twips::Rect(6100, 1560, 300, 255));
+    // The panel buttons' face at the desktop's default size.
+    QFont question = Command2->font();
+    question.setFamily(QStringLiteral("ＭＳ Ｐゴシック"));
+    Command2->setFont(question);
 
     mm->setObjectName(QStringLiteral("mm"));
     mm->setGeometry(Twips::Rect(600, 1500, 5385, 375));
@@ -189,8 +205,10 @@ void Form1::BuildControls()
     for (QWidget *w : stacking)
         w->raise();
 
-    QList<QWidget *> tabOrder{power, mm, Command2, Com_Mute, Com_Vol, comCD, comAVI, Command3, Text1, Command1,
-                              cdaudio, midi};
+    QList<QWidget *> tabOrder{power};
+    tabOrder.append(FocusTakers(mm));
+    tabOrder.append({Command2, Com_Mute, Com_Vol, comCD, comAVI, Command3, Text1, Command1,
+                              cdaudio, midi});
     for (int n = 1; n <= 16; ++n)
         tabOrder.append(no[n]);
     tabOrder.append({avi, wav, track, mmfile, mmlen, mute, Mode});
@@ -320,7 +338,8 @@ void Form1::mm_StatusUpdate()
         const qint32 current = mm->Track();
         if (current != 0) {
             LightTrackCells();
-            if (current >= 1 && current <= 16)
+            // An open tray has no current track, whatever Text1 still says.
+            if (current >= 1 && current <= 16 && current <= mm->Tracks())
                 no[current]->setBackgroundColour(CellCurrent);
         }
     }

@@ -15,11 +15,22 @@ LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment 
     setTextMargins(0, 0, 0, 0);
     setBackgroundColour(PanelColours::FieldBackground);
     setTextColour(textColour);
+    setCursorPosition(0);
+}
+
+void LcdField::setText(const QString &text)
+{
+    // The refresh rewrites every field twice a second; a text that stays the same costs no repaint.
+    if (text == QLineEdit::text())
+        return;
+    QLineEdit::setText(text);
+    // QLineEdit leaves the cursor at the end, which scrolls a text too long for the field to its end.
+    setCursorPosition(0);
 }
 
 QColor LcdField::textColour() const
 {
-    return palette().color(QPalette::Text);
+    return textWanted;
 }
 
 void LcdField::setTextColour(const QColor &colour)
@@ -29,7 +40,7 @@ void LcdField::setTextColour(const QColor &colour)
 
 QColor LcdField::backgroundColour() const
 {
-    return palette().color(QPalette::Base);
+    return backgroundWanted;
 }
 
 void LcdField::setBackgroundColour(const QColor &colour)
@@ -39,12 +50,32 @@ void LcdField::setBackgroundColour(const QColor &colour)
 
 void LcdField::setColour(QPalette::ColorRole role, const QColor &colour)
 {
+    (role == QPalette::Text ? textWanted : backgroundWanted) = colour;
+    if (colourPending)
+        return;
+    colourPending = true;
+    QMetaObject::invokeMethod(this, &LcdField::applyColours, Qt::QueuedConnection);
+}
+
+void LcdField::applyColours()
+{
+    colourPending = false;
     QPalette p = palette();
     // Locked fields keep their colours whether or not the window is active.
-    p.setColor(QPalette::Active, role, colour);
-    p.setColor(QPalette::Inactive, role, colour);
-    p.setColor(QPalette::Disabled, role, colour);
-    setPalette(p);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Text, textWanted);
+        p.setColor(group, QPalette::Base, backgroundWanted);
+    }
+    if (p != palette())
+        setPalette(p);
+}
+
+void LcdField::paintEvent(QPaintEvent *event)
+{
+    // A picture taken before the event loop ran still shows the colours last set.
+    if (colourPending)
+        applyColours();
+    QLineEdit::paintEvent(event);
 }
 
 void LcdField::mouseReleaseEvent(QMouseEvent *event)

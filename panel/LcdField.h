@@ -16,13 +16,23 @@ public:
     void setTextColour(const QColor &colour);
     QColor backgroundColour() const;
     void setBackgroundColour(const QColor &colour);
+    // Shows the text from its first character, cut at the right edge where it does not fit.
+    void setText(const QString &text);
 
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Colours take effect once the handler that set them has run, so a cell
+    // reset and marked again in one refresh is not repainted.
     void setColour(QPalette::ColorRole role, const QColor &colour);
+    void applyColours();
+
+    QColor textWanted;
+    QColor backgroundWanted;
+    bool colourPending = false;
 };

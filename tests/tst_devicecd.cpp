@@ -287,7 +287,26 @@ void DeviceCdTest::prevNextStepAndBack()
     QCOMPARE(mm->Position(), PackTmsf(3, 0, 2, 5));
     mm->setCommand(QStringLiteral("Prev"));
     QCOMPARE(mm->Position(), PackTmsf(3, 0, 0, 0));
-    mm->setCommand(QStringLiteral("Prev")); // again within 3 s: the track before
+    mm->setCommand(QStringLiteral("Prev")); // the verb never goes back a track
+    QCOMPARE(mm->Position(), PackTmsf(3, 0, 0, 0));
+
+    // The user's own presses: a second within 3 s goes to the track before.
+    qint64 now = 100000;
+    mm->setClock([&now] { return now; });
+    auto *prev = mm->findChild<QAbstractButton *>(QStringLiteral("Prev"));
+    QVERIFY(prev && prev->isEnabled());
+    struct Press {
+        qint64 after; // ms since the press before
+        qint32 position;
+    };
+    const Press presses[] = {{10000, PackTmsf(3, 0, 0, 0)}, {2999, PackTmsf(2, 0, 0, 0)},
+                             {3000, PackTmsf(2, 0, 0, 0)}, {1, PackTmsf(1, 0, 0, 0)}, {1, PackTmsf(1, 0, 0, 0)}};
+    for (const Press &press : presses) {
+        now += press.after;
+        prev->click();
+        QCOMPARE(mm->Position(), press.position);
+    }
+    mm->setCommand(QStringLiteral("Next"));
     QCOMPARE(mm->Position(), PackTmsf(2, 0, 0, 0));
     mm->setCommand(QStringLiteral("Next"));
     QCOMPARE(mm->Position(), PackTmsf(3, 0, 0, 0));
@@ -296,7 +315,6 @@ void DeviceCdTest::prevNextStepAndBack()
     mm->setFrom(PackTmsf(3, 0, 1, 0));
     mm->setCommand(QStringLiteral("Play"));
     QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
-    QTest::qWait(3100); // let the last Prev be forgotten
     mm->setCommand(QStringLiteral("Step"));
     QCOMPARE(mm->Mode(), int(MediaControl::ModePlaying));
     mm->setCommand(QStringLiteral("Prev"));

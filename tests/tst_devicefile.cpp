@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 class DeviceFileTest : public QObject
@@ -143,10 +144,16 @@ void DeviceFileTest::pauseKeepsThePlaceAndPlayButtonResumes()
     auto *play = mm->findChild<QAbstractButton *>(QStringLiteral("Play"));
     QVERIFY(play && play->isEnabled());
     QTest::mouseClick(play, Qt::LeftButton);
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
-    const qint32 resumed = mm->Position();
-    QVERIFY2(resumed >= paused && resumed < paused + 100, qPrintable(QString::number(resumed)));
-    QTRY_VERIFY(mm->Position() > paused + 100);
+    QCOMPARE(mm->Position(), paused); // it goes on from where it stood
+    // Played on from there, never from an earlier place.
+    qint32 lowest = paused;
+    const auto movedOn = [&] {
+        const qint32 now = mm->Position();
+        lowest = std::min(lowest, now);
+        return mm->Mode() == MediaControl::ModePlaying && now > paused + 100;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(movedOn(), 10000);
+    QCOMPARE(lowest, paused);
 }
 
 void DeviceFileTest::silentMutesTheSink()

@@ -2,19 +2,18 @@
 #include "platform/dialog/CommonDialog.h"
 #include "platform/dialog/HelpWindow.h"
 
+#include "ModalAnswer.h"
 #include "ScriptedDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
 
@@ -24,30 +23,20 @@ bool WriteFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-// Answers the next modal file dialog once it is up; the dialog it saw is kept.
-class FileDialogAnswer : public QObject
-{
-public:
-    explicit FileDialogAnswer(std::function<void(QFileDialog *)> answer)
-    {
-        connect(&poll, &QTimer::timeout, this, [this, answer] {
-            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                poll.stop();
-                nameFilters = dialog->nameFilters();
-                directory = dialog->directory().absolutePath();
-                fileMode = dialog->fileMode();
-                answer(dialog);
-            }
-        });
-        poll.start(20);
-    }
-
+// What a test saw of the file dialog when it first came up.
+struct DialogSeen {
     QStringList nameFilters;
     QString directory;
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
 
-private:
-    QTimer poll;
+    void note(QFileDialog *dialog)
+    {
+        if (!directory.isEmpty())
+            return;
+        nameFilters = dialog->nameFilters();
+        directory = dialog->directory().absolutePath();
+        fileMode = dialog->fileMode();
+    }
 };
 
 QList<HelpWindow *> HelpWindows()
@@ -133,14 +122,22 @@ private slots:
         dialog.Filter = QString::fromUtf8("Wavﾌｧｲﾙ|*.wav");
         dialog.InitDir = folder.path() + '/';
         const QString chosen = folder.filePath("tone.wav");
-        FileDialogAnswer answer([chosen](QFileDialog *shown) {
-            shown->selectFile(chosen);
+        DialogSeen seen;
+        ModalAnswer answer([&](QWidget *modal) {
+            auto *shown = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(shown);
+            seen.note(shown);
+            // Typed into the name box: selectFile() leaves a box that has the focus alone.
+            auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(chosen);
             static_cast<QDialog *>(shown)->accept(); // QFileDialog hides it
         });
         QVERIFY(dialog.ShowOpen());
-        QCOMPARE(answer.nameFilters, QStringList{QString::fromUtf8("Wavﾌｧｲﾙ (*.wav)")});
-        QCOMPARE(answer.directory, folder.path());
-        QCOMPARE(answer.fileMode, QFileDialog::ExistingFile);
+        QVERIFY(!answer.timedOut());
+        QCOMPARE(seen.nameFilters, QStringList{QString::fromUtf8("Wavﾌｧｲﾙ (*.wav)")});
+        QCOMPARE(seen.directory, folder.path());
+        QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
         QCOMPARE(dialog.FileName, chosen);
         QCOMPARE(dialog.FileTitle, "tone.wav");
     }
@@ -155,12 +152,19 @@ private slots:
         // With no folder given the dialog picks its own, not the program's.
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
-        FileDialogAnswer answer([](QFileDialog *shown) { shown->reject(); });
+        DialogSeen seen;
+        ModalAnswer answer([&](QWidget *modal) {
+            auto *shown = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(shown);
+            seen.note(shown);
+            shown->reject();
+        });
         const bool chosen = dialog.ShowOpen();
         QDir::setCurrent(previous);
         QVERIFY(!chosen);
-        QCOMPARE(answer.directory, folder.path());
-        QVERIFY(answer.directory != ProgramFolder::Path());
+        QVERIFY(!answer.timedOut());
+        QCOMPARE(seen.directory, folder.path());
+        QVERIFY(seen.directory != ProgramFolder::Path());
         QCOMPARE(dialog.FileName, "/before/tune.mid");
         QCOMPARE(dialog.FileTitle, "tune.mid");
     }

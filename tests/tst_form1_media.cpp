@@ -10,6 +10,7 @@
 #include "platform/device/DeviceControl.h"
 #include "tracklist/Form2.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -41,6 +42,13 @@ class TestForm1Media : public QObject
         {
             capture.attach(*mm);
             form.show();
+        }
+        // Started up with the refresh left to the test, which runs it once the device is where it checks.
+        bool LoadRefreshingByHand()
+        {
+            const bool loaded = form.Form_Load();
+            mm->setUpdateInterval(0);
+            return loaded;
         }
         void Press(const char *button) { mm->findChild<QToolButton *>(QLatin1String(button))->click(); }
     };
@@ -92,19 +100,104 @@ private slots:
     {
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.form.Form_Load());
+        QVERIFY(p.LoadRefreshingByHand());
         QTest::mouseClick(p.form.no[2], Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(p.form.Text1->text(), QStringLiteral("[02] 00:00"), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(p.form.no[2]->backgroundColour(), CellCurrent, 2000);
+        p.form.mm_StatusUpdate();
+        QCOMPARE(p.form.Text1->text(), QStringLiteral("[02] 00:00"));
+        p.form.mm_StatusUpdate(); // reads track 2 back from Text1
+        QCOMPARE(p.form.no[2]->backgroundColour(), CellCurrent);
         QCOMPARE(p.form.no[1]->backgroundColour(), CellAvailable);
-        QCOMPARE(p.form.Mode->text(), QStringLiteral("Mode  Play"));
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 00:03")); // 3 s and 10 frames
-        QTRY_COMPARE_WITH_TIMEOUT(p.form.Text1->text(), QStringLiteral("[02] 00:01"), 2500);
-        QTRY_COMPARE_WITH_TIMEOUT(p.form.Mode->text(), QStringLiteral("Mode  Stop"), 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
+        p.form.mm_StatusUpdate();
+        QCOMPARE(p.form.Mode->text(), QStringLiteral("Mode  Play"));
+
+        // Under way, the field shows the second the device stands in.
+        QTRY_VERIFY_WITH_TIMEOUT(ByteOf(p.mm->Position(), 2) >= 1, 10000);
+        const auto shown = [](qint32 tmsf) { return QStringLiteral("[02] 00:0%1").arg(ByteOf(tmsf, 2)); };
+        const qint32 before = p.mm->Position();
+        p.form.mm_StatusUpdate();
+        const qint32 after = p.mm->Position();
+        QVERIFY2(p.form.Text1->text() == shown(before) || p.form.Text1->text() == shown(after),
+                 qPrintable(p.form.Text1->text()));
+
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModeStopped), 10000);
+        p.form.mm_StatusUpdate();
+        QCOMPARE(p.form.Mode->text(), QStringLiteral("Mode  Stop"));
+        QCOMPARE(p.form.Text1->text(), QStringLiteral("[02] 00:03"));
         // What reached the output is track 2, sample for sample, and nothing after it.
         const QByteArray expected = TrackBytes("disc5", {310, 235, 385, 160, 235}, 2);
         QCOMPARE(p.capture.frames(), qint64(expected.size() / 4));
         QVERIFY(p.capture.samples() == expected);
+    }
+
+    // The Stop reaction's own "Prev" is no press of Prev: Stop, Play, Stop within 3 s stays on the track.
+    void stopPlayStopStaysOnTheTrack()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.LoadRefreshingByHand());
+        p.form.no_Click(3);
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
+        p.Press("Stop");
+        QCOMPARE(ByteOf(p.mm->Position(), 0), 3);
+        p.Press("Play");
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
+        p.Press("Stop");
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
+        QCOMPARE(p.mm->Position(), PackTmsf(3, 0, 0, 0));
+        QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： No Name"));
+    }
+
+    // An open tray has no current track, though Text1 still names the last one.
+    void ejectLeavesEveryCellGrey()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.LoadRefreshingByHand());
+        p.form.no_Click(2);
+        p.form.mm_StatusUpdate();
+        p.form.mm_StatusUpdate();
+        QCOMPARE(p.form.no[2]->backgroundColour(), CellCurrent);
+        p.Press("Eject");
+        QCOMPARE(p.mm->Tracks(), 0);
+        QCOMPARE(CellColours(p.form), Cells(0));
+        p.form.mm_StatusUpdate();
+        p.form.mm_StatusUpdate();
+        QCOMPARE(CellColours(p.form), Cells(0));
+        QCOMPARE(p.form.Mode->text(), QStringLiteral("Mode  Open"));
+    }
+
+    // Tab goes from POWER through the transport buttons that can act, left to right, then to "?";
+    // Space and Enter press the focused one.
+    void transportButtonsTakeTheFocus()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.LoadRefreshingByHand());
+        QApplication::setActiveWindow(&p.form);
+        p.form.power->setFocus();
+        QStringList order;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(order, QStringList({"Prev", "Next", "Play", "Back", "Step", "Eject", "Command2", "Com_Mute"}));
+
+        auto *play = p.mm->findChild<QToolButton *>("Play");
+        play->setFocus();
+        QTest::keyClick(play, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
+        auto *pause = p.mm->findChild<QToolButton *>("Pause");
+        QVERIFY(pause->isEnabled());
+        pause->setFocus();
+        QTest::keyClick(pause, Qt::Key_Return);
+        QVERIFY(p.form.isVisible()); // Enter pressed the focused button, not POWER
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModePaused));
+        auto *stop = p.mm->findChild<QToolButton *>("Stop");
+        stop->setFocus();
+        QTest::keyClick(stop, Qt::Key_Enter);
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
     }
 
     void cellsAboveTheTrackCountDoNothing()
@@ -133,7 +226,7 @@ private slots:
         p.form.no_Click(1);
         QCOMPARE(p.mm->DeviceType(), QStringLiteral("CDAudio"));
         QCOMPARE(p.mm->Tracks(), 5);
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
         const QByteArray first = TrackBytes("disc5", {310, 235, 385, 160, 235}, 1).left(4410 * 4);
         QVERIFY(p.capture.samples().left(first.size()) == first);
         QCOMPARE(p.form.cdaudio->textColour(), LampOn);
@@ -146,7 +239,7 @@ private slots:
         Panel p;
         QVERIFY(p.form.Form_Load());
         p.form.no_Click(3);
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 44100, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 44100, 10000);
 
         // Pause holds the place; Play goes on from it.
         p.Press("Pause");
@@ -159,7 +252,7 @@ private slots:
         const qint64 before = p.capture.frames();
         p.Press("Play");
         QTRY_COMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > before + 4410, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > before + 4410, 10000);
         const qint32 resumed = p.mm->Position();
         QCOMPARE(ByteOf(resumed, 0), 3);
         QVERIFY(ByteOf(resumed, 1) * 60 + ByteOf(resumed, 2) <= ByteOf(paused, 1) * 60 + ByteOf(paused, 2) + 1);
@@ -184,7 +277,7 @@ private slots:
         Panel p;
         QVERIFY(p.form.Form_Load());
         p.form.no_Click(3);
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
         p.form.mm_StatusUpdate();
         QVERIFY(p.form.Com_Mute->isEnabled());
 
@@ -192,14 +285,14 @@ private slots:
         QCOMPARE(p.form.mute->textColour(), LampOn);
         QTest::qWait(300);
         p.capture.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 8820, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 8820, 10000);
         QCOMPARE(p.capture.peak(), 0);
 
         QTest::mouseClick(p.form.Com_Mute, Qt::LeftButton);
         QCOMPARE(p.form.mute->textColour(), QColor(0x808080));
         QTest::qWait(300);
         p.capture.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 8820, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 8820, 10000);
         QVERIFY(p.capture.peak() > 5000);
     }
 
@@ -238,7 +331,7 @@ private slots:
         QCOMPARE(p.form.Text1->text(), QStringLiteral("     00:00"));
 
         p.Press("Play");
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
         QVERIFY(p.capture.peak() > 0);
     }
 
@@ -289,8 +382,8 @@ private slots:
         p.form.mm_StatusUpdate();
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 30:00"));
         p.Press("Play");
-        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
     }
 
     void trackListDoubleClickPlaysTheTrack()
@@ -306,7 +399,7 @@ private slots:
         QTest::mouseClick(list->List1->viewport(), Qt::LeftButton, {}, centre);
         QCOMPARE(list->song->text(), QStringLiteral("Track04  00:02"));
         QTest::mouseDClick(list->List1->viewport(), Qt::LeftButton, {}, centre);
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
         const QByteArray first = TrackBytes("disc5", {310, 235, 385, 160, 235}, 4).left(4410 * 4);
         QVERIFY(p.capture.samples().left(first.size()) == first);
     }

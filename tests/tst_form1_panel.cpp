@@ -1,5 +1,6 @@
-#include "ScriptedControl.h"
+#include "ModalAnswer.h"
 #include "PanelCells.h"
+#include "ScriptedControl.h"
 #include "ScriptedDialog.h"
 #include "TestEnvironment.h"
 #include "panel/Form1.h"
@@ -11,6 +12,7 @@
 #include "tracklist/Form2.h"
 #include "version/Form3.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -18,7 +20,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace Numbers;
 using namespace PanelCells;
@@ -65,6 +66,9 @@ private slots:
             QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("IPAPGothic"));
         QCOMPARE(p.form.Text1->font().pixelSize(), 32);
         QVERIFY(p.form.power->font().bold());
+        // "?" has the buttons' face at the desktop's own size.
+        QCOMPARE(QFontInfo(p.form.Command2->font()).family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(p.form.Command2->font().pointSizeF(), QApplication::font().pointSizeF());
         // Narrowed where the look-alike is wider, so the length is never cut off.
         QVERIFY(QFontMetrics(p.form.mmlen->font()).horizontalAdvance(QStringLiteral("ReMein 59:59"))
                 <= p.form.mmlen->width());
@@ -516,28 +520,27 @@ private slots:
         p.form.show();
         bool shownModal = false;
         QPoint shownAt;
-        QTimer::singleShot(0, this, [&] {
-            Form3 *version = p.form.findChild<Form3 *>();
-            if (!version)
-                return;
-            shownModal = version->isVisible() && version->isModal() && QApplication::activeModalWidget() == version;
+        ModalAnswer answer([&](QWidget *modal) {
+            auto *version = qobject_cast<Form3 *>(modal);
+            QVERIFY(version);
+            shownModal = version->isVisible() && version->isModal();
             shownAt = version->pos();
             QTest::mouseClick(version->Command1, Qt::LeftButton);
         });
-        // A failure must not leave the modal window waiting: close it whatever happens.
-        QTimer::singleShot(5000, this, [&] {
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->hide();
-        });
         p.form.ver_Click();
+        QVERIFY(!answer.timedOut());
         QVERIFY(shownModal);
         QCOMPARE(shownAt, p.form.pos() + QPoint(33, 33));
         QVERIFY(!p.form.VersionWindow()->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         // Shown again, it is the same window.
         Form3 *first = p.form.VersionWindow();
-        QTimer::singleShot(0, this, [&] { first->Command1->click(); });
+        ModalAnswer again([&](QWidget *modal) {
+            QCOMPARE(modal, first);
+            first->Command1->click();
+        });
         p.form.ver_Click();
+        QVERIFY(!again.timedOut());
         QCOMPARE(p.form.findChildren<Form3 *>().size(), 1);
     }
 };

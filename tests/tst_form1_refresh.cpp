@@ -39,6 +39,29 @@ class TestForm1Refresh : public QObject
         return n;
     }
 
+    // The names of the panel's controls that painted since it was made.
+    class PaintCounter : public QObject
+    {
+    public:
+        explicit PaintCounter(QWidget &window)
+        {
+            for (QWidget *w : window.findChildren<QWidget *>())
+                w->installEventFilter(this);
+        }
+        QStringList names() const { return painted; }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !painted.contains(watched->objectName()))
+                painted.append(watched->objectName());
+            return false;
+        }
+
+    private:
+        QStringList painted;
+    };
+
 private slots:
     void refresh_data()
     {
@@ -168,6 +191,46 @@ private slots:
         QCOMPARE(p.mm->To(), std::numeric_limits<qint32>::max());
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 55:55"));
         QCOMPARE(p.form.Text1->text(), QStringLiteral("[02] 00:01"));
+    }
+
+    // A text too long for its field shows from its first character, as the shorter text that starts it does.
+    void longTextsShowTheirStart()
+    {
+        Panel p;
+        p.form.show();
+        p.mm->mode = MediaControl::ModePaused;
+        p.form.mm_StatusUpdate();
+        QCOMPARE(p.form.Mode->text(), QStringLiteral("Mode  Pause"));
+        const QImage whole = p.form.Mode->grab().toImage();
+        p.form.Mode->setText(QStringLiteral("Mode"));
+        const QImage start = p.form.Mode->grab().toImage();
+        const QRect word(0, 0, p.form.Mode->fontMetrics().horizontalAdvance(QStringLiteral("Mode")), whole.height());
+        QVERIFY(whole.copy(word) == start.copy(word));
+        QVERIFY(whole != start);
+    }
+
+    // Twice a second for as long as the program runs: a refresh that changes nothing paints nothing.
+    void steadyRefreshPaintsNothing()
+    {
+        Panel p;
+        p.mm->mode = MediaControl::ModeStopped;
+        p.mm->tracks = 5;
+        p.mm->setDeviceType(QStringLiteral("CDAudio"));
+        p.mm->position = PackTmsf(2, 0, 3, 0);
+        p.mm->trackLengths[2] = PackMsf(4, 5, 6);
+        p.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.form));
+        p.form.mm_StatusUpdate();
+        p.form.mm_StatusUpdate(); // the current cell follows one refresh later
+        QCoreApplication::processEvents();
+        PaintCounter painted(p.form);
+        p.form.mm_StatusUpdate();
+        QCoreApplication::processEvents();
+        QCOMPARE(painted.names().join(" "), QString());
+        p.mm->position = PackTmsf(2, 0, 4, 0);
+        p.form.mm_StatusUpdate();
+        QCoreApplication::processEvents();
+        QVERIFY(painted.names().contains(QStringLiteral("Text1")));
     }
 
     void updatesComeFromTheControl()

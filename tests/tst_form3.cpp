@@ -1,6 +1,8 @@
 #include "panel/DiscIcon.h"
 #include "version/Form3.h"
 
+#include "ModalAnswer.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
@@ -8,7 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 class TestForm3 : public QObject
 {
@@ -59,6 +60,10 @@ private slots:
         const Qt::WindowFlags flags = form.windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        // A tool window without an icon, not even its owner's.
+        QWidget owner;
+        owner.setWindowIcon(DiscIcon::Icon(true));
+        QVERIFY(Form3(&owner).windowIcon().isNull());
 
         QCOMPARE(form.Frame1->title(), "");
         QCOMPARE(form.Label1->text(), "Vantrel Audio  Version 1.10");
@@ -116,12 +121,14 @@ private slots:
         QPointer<Form3> form = new Form3(nullptr);
         for (int showing = 1; showing <= 2; ++showing) {
             bool shownAfterEscape = false;
-            QTimer::singleShot(0, form, [&] {
+            ModalAnswer answer([&](QWidget *modal) {
+                QCOMPARE(modal, form.data());
                 QTest::keyClick(form->Command1, Qt::Key_Escape);
                 shownAfterEscape = form->isVisible();
                 QTest::mouseClick(form->Command1, Qt::LeftButton);
             });
             QCOMPARE(form->exec(), int(QDialog::Accepted));
+            QVERIFY(!answer.timedOut());
             QVERIFY(shownAfterEscape);
             QVERIFY(form);
             QVERIFY(form->isHidden());

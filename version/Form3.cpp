@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +53,8 @@ Form3::Form3(QWidget *owner)
                          | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Version情報"));
+    // Set empty rather than left unset, which would inherit the panel's icon.
+    setWindowIcon(QIcon());
     setFixedSize(Twips::ToPixels(5310), Twips::ToPixels(3315));
 
     Image1 = Label(this, "Image1", QRect(150, 150, 840, 840), QString());

@@ -2,9 +2,25 @@
 
 #include <QHBoxLayout>
 
+#include <chrono>
+
+namespace {
+
+// A second press of Prev within this time goes back a track.
+constexpr qint64 PrevAgainMs = 3000;
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 DeviceControl::DeviceControl(QWidget *parent)
     : MediaControl(parent)
     , bar(new TransportBar(this))
+    , clock(steadyMilliseconds)
 {
     auto *fill = new QHBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -28,9 +44,19 @@ void DeviceControl::setSinkFactories(SinkFactory audio, SinkFactory video)
     engine.setSinkFactories(std::move(audio), std::move(video));
 }
 
+void DeviceControl::setClock(Clock value)
+{
+    clock = value ? std::move(value) : Clock(steadyMilliseconds);
+}
+
 void DeviceControl::setCommand(const QString &verb)
 {
     carryOut(verb);
+    settle();
+}
+
+void DeviceControl::settle()
+{
     from.reset();
     to.reset();
     updateButtons();
@@ -53,7 +79,7 @@ void DeviceControl::carryOut(const QString &verb)
         if (is("Pause"))
             device->pause();
         else if (is("Prev"))
-            device->previousTrack();
+            device->previousTrack(false);
         else if (is("Next"))
             device->nextTrack();
         else if (is("Step"))
@@ -67,7 +93,7 @@ void DeviceControl::pressed(TransportBar::Button button)
 {
     switch (button) {
     case TransportBar::Prev:
-        setCommand(QStringLiteral("Prev"));
+        pressedPrev();
         break;
     case TransportBar::Next:
         setCommand(QStringLiteral("Next"));
@@ -75,8 +101,7 @@ void DeviceControl::pressed(TransportBar::Button button)
     case TransportBar::Play:
         if (engine.device() && engine.device()->isPaused()) {
             engine.device()->resume();
-            from.reset();
-            to.reset();
+            settle();
         } else {
             setCommand(QStringLiteral("Play"));
         }
@@ -103,6 +128,17 @@ void DeviceControl::pressed(TransportBar::Button button)
     case TransportBar::ButtonCount:
         break;
     }
+}
+
+// Only the user's own presses count towards a second press: a handler's "Prev" never goes back a track.
+void DeviceControl::pressedPrev()
+{
+    const qint64 now = clock();
+    const bool again = lastPrevPress && now - *lastPrevPress < PrevAgainMs;
+    lastPrevPress = now;
+    if (engine.device())
+        engine.device()->previousTrack(again);
+    settle();
 }
 
 void DeviceControl::updateButtons()

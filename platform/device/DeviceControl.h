@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 // GUI thread only; the devices' waiting is the engine's, on its worker.
@@ -24,6 +25,9 @@ public:
     // opened from now on play into. An empty factory brings back the control's
     // own (autoaudiosink; ximagesink in a window of the video's own).
     void setSinkFactories(SinkFactory audio, SinkFactory video);
+    // For tests: the clock, in milliseconds, that times the user's Prev presses.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
 
     QString DeviceType() const override { return deviceType; }
     void setDeviceType(const QString &type) override { deviceType = type; }
@@ -50,6 +54,9 @@ public:
 private:
     void carryOut(const QString &verb);
     void pressed(TransportBar::Button button);
+    void pressedPrev();
+    // What every verb and press ends with: the range is forgotten, the buttons follow the device.
+    void settle();
     void updateButtons();
 
     TransportBar *bar;
@@ -62,4 +69,6 @@ private:
     qint32 track = 0;
     bool silent = false;
     QTimer statusTimer;
+    Clock clock;
+    std::optional<qint64> lastPrevPress;
 };

@@ -180,14 +180,12 @@ void MediaDevice::stop()
         setState(State::Stopped);
 }
 
-void MediaDevice::previousTrack()
+void MediaDevice::previousTrack(bool earlier)
 {
     if (!hasMedium())
         return;
-    const bool again = lastPrevious.isValid() && lastPrevious.elapsed() < PreviousAgainMs;
-    lastPrevious.start();
     int index = place().track;
-    if (again) {
+    if (earlier) {
         int earlier = index - 1;
         while (earlier >= 0 && !trackTable[earlier].playable)
             --earlier;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 
@@ -54,7 +53,8 @@ public:
     void resume();
     void pause();
     void stop();
-    void previousTrack();
+    // To the start of the current track; with `earlier`, of the playable track before it.
+    void previousTrack(bool earlier);
     void nextTrack();
     // Moves `frames` frames forward (negative: back), never while playing.
     void step(int frames);
@@ -121,5 +121,4 @@ private:
     qint64 parked = 0;
     qint64 rangeStart = 0;
     qint64 rangeEnd = 0;
-    QElapsedTimer lastPrevious;
 };

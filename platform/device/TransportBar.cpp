@@ -78,7 +78,8 @@ TransportBar::TransportBar(QWidget *parent)
         button->setToolTip(QLatin1String(ButtonNames[i]));
         button->setIcon(symbol(Button(i)));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches each button in turn; Space presses the focused one, and Enter too (the panel's key handler).
+        button->setFocusPolicy(Qt::StrongFocus);
         connect(button, &QToolButton::clicked, this, [this, i] { emit pressed(Button(i)); });
         row->addWidget(button);
         buttons[i] = button;
