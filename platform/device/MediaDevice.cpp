@@ -10,7 +10,6 @@ namespace {
 // Long enough for a soundfont to load, short enough that a bad file fails at once.
 constexpr GstClockTime PrerollLimit = 5 * GST_SECOND;
 constexpr GstClockTime PrerollSlice = 10 * GST_MSECOND;
-constexpr qint64 PreviousAgainMs = 3000;
 
 } // namespace
 
