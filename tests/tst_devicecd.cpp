@@ -4,9 +4,8 @@
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
 #include "platform/device/DeviceControl.h"
+#include "platform/device/DiscMedium.h"
 #include "platform/device/DiscSource.h"
-
-#include <cdio/cdio.h>
 
 #include <QAbstractButton>
 #include <QProcess>
@@ -396,12 +395,13 @@ void DeviceCdTest::missingDiscFailsOpen()
 
 void DeviceCdTest::freedSourceIsNeverCalledBack()
 {
-    CdIo_t *cdio = cdio_open(qPrintable(folder.filePath(QStringLiteral("disc5.cue"))), DRIVER_UNKNOWN);
-    QVERIFY(cdio);
+    qputenv("VANTREL_CD_DEVICE", folder.filePath(QStringLiteral("disc5.cue")).toLocal8Bit());
+    const std::unique_ptr<DiscMedium> medium = DiscMedium::open();
+    QVERIFY(medium);
     GstElement *pipeline = gst_parse_launch("appsrc name=disc ! fakesink", nullptr);
     QVERIFY(pipeline);
     GstElement *appsrc = gst_bin_get_by_name(GST_BIN(pipeline), "disc");
-    std::make_unique<DiscSource>(cdio, GST_APP_SRC(appsrc)).reset();
+    std::make_unique<DiscSource>(*medium, GST_APP_SRC(appsrc)).reset();
     // Restarted after its source went, the appsrc seeks and asks for data through its signals, not the source.
     g_signal_connect(appsrc, "seek-data", G_CALLBACK(+[](GstAppSrc *, guint64) { return gboolean(TRUE); }), nullptr);
     gint asked = 0;
@@ -411,7 +411,6 @@ void DeviceCdTest::freedSourceIsNeverCalledBack()
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(appsrc);
     gst_object_unref(pipeline);
-    cdio_destroy(cdio);
 }
 
 QTEST_MAIN(DeviceCdTest)

@@ -1,15 +1,12 @@
 #include "CdDevice.h"
 
+#include "DiscMedium.h"
 #include "DiscSource.h"
 #include "MediaControl.h"
 #include "platform/Numbers.h"
 
-#include <cdio/cdio.h>
-#include <cdio/logging.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 namespace {
 
@@ -19,27 +16,6 @@ qint32 packedLength(qint64 frames)
 {
     return Numbers::PackMsf(int(frames / (60 * FramesPerSecond)), int(frames / FramesPerSecond % 60),
                             int(frames % FramesPerSecond));
-}
-
-CdIo_t *openDrive()
-{
-    // The program keeps no log; libcdio's warnings about odd images would only clutter stderr.
-    cdio_loglevel_default = CDIO_LOG_ERROR;
-    const QByteArray named = qgetenv("VANTREL_CD_DEVICE");
-    if (!named.isEmpty())
-        return cdio_open(named.constData(), DRIVER_UNKNOWN);
-    char *drive = cdio_get_default_device(nullptr);
-    if (!drive)
-        return nullptr;
-    CdIo_t *cdio = cdio_open(drive, DRIVER_UNKNOWN);
-    std::free(drive);
-    return cdio;
-}
-
-bool isImage(CdIo_t *cdio)
-{
-    const driver_id_t driver = cdio_get_driver_id(cdio);
-    return driver == DRIVER_BINCUE || driver == DRIVER_NRG || driver == DRIVER_CDRDAO;
 }
 
 } // namespace
@@ -58,11 +34,13 @@ qint64 CdDevice::frameOfTime(qint64 time)
 
 std::unique_ptr<CdDevice> CdDevice::open(const SinkFactory &audioSink)
 {
-    CdIo_t *cdio = openDrive();
-    if (!cdio)
+    return open(DiscMedium::open(), audioSink);
+}
+
+std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, const SinkFactory &audioSink)
+{
+    if (!medium || medium->toc().tracks.isEmpty())
         return nullptr;
-    // The drive's change flag may predate this reading of the disc.
-    cdio_get_media_changed(cdio);
     GstElement *pipeline = gst_pipeline_new("cd");
     GstElement *appsrc = makeElement("appsrc");
     GstElement *volume = makeElement("volume");
@@ -75,21 +53,21 @@ std::unique_ptr<CdDevice> CdDevice::open(const SinkFactory &audioSink)
             gst_bin_add(GST_BIN(pipeline), element);
     if (std::find(elements.begin(), elements.end(), nullptr) != elements.end()) {
         gst_object_unref(gst_object_ref_sink(pipeline));
-        cdio_destroy(cdio);
         return nullptr;
     }
-    std::unique_ptr<CdDevice> device(new CdDevice(pipeline, volume, cdio, appsrc));
-    if (!gst_element_link_many(appsrc, volume, convert, resample, sink, nullptr) || !device->readToc()
-        || !device->preroll())
+    std::unique_ptr<CdDevice> device(new CdDevice(pipeline, volume, std::move(medium), appsrc));
+    if (!gst_element_link_many(appsrc, volume, convert, resample, sink, nullptr))
+        return nullptr;
+    device->readToc();
+    if (!device->preroll())
         return nullptr;
     return device;
 }
 
-CdDevice::CdDevice(GstElement *pipeline, GstElement *volume, CdIo_t *cdio, GstElement *appsrc)
+CdDevice::CdDevice(GstElement *pipeline, GstElement *volume, std::unique_ptr<DiscMedium> disc, GstElement *appsrc)
     : MediaDevice(pipeline, volume)
-    , cdio(cdio)
-    , image(isImage(cdio))
-    , source(std::make_unique<DiscSource>(cdio, GST_APP_SRC(appsrc)))
+    , medium(std::move(disc))
+    , source(std::make_unique<DiscSource>(*medium, GST_APP_SRC(appsrc)))
 {
 }
 
@@ -97,32 +75,23 @@ CdDevice::~CdDevice()
 {
     shutDown();
     source.reset();
-    if (cdio)
-        cdio_destroy(cdio);
 }
 
-bool CdDevice::readToc()
+void CdDevice::readToc()
 {
-    firstTrack = cdio_get_first_track_num(cdio);
-    const int count = cdio_get_num_tracks(cdio);
-    if (firstTrack == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
-        return false;
+    // The table never changes once the medium is open, so reading it beside the source's reads is safe.
+    const DiscMedium::Toc &toc = medium->toc();
+    firstTrack = toc.tracks.first().number;
     QList<Track> tracks;
     std::optional<qint64> firstAudio;
-    for (int t = firstTrack; t < firstTrack + count; ++t) {
-        const lsn_t start = cdio_get_track_lsn(cdio, track_t(t));
-        const lsn_t end = cdio_get_track_lsn(cdio, track_t(t + 1 < firstTrack + count ? t + 1 : CDIO_CDROM_LEADOUT_TRACK));
-        if (start == CDIO_INVALID_LSN || end == CDIO_INVALID_LSN || end < start)
-            return false;
-        const bool audio = cdio_get_track_format(cdio, track_t(t)) == TRACK_FORMAT_AUDIO;
-        tracks.append({timeOfFrame(start), timeOfFrame(end), audio});
-        if (audio && !firstAudio)
+    for (const DiscMedium::Track &t : toc.tracks) {
+        tracks.append({timeOfFrame(t.firstSector), timeOfFrame(t.endSector), t.audio});
+        if (t.audio && !firstAudio)
             firstAudio = tracks.last().start;
     }
     const qint64 home = firstAudio.value_or(tracks.first().start);
     setTracks(tracks, home);
     source->setRange(home, home);
-    return true;
 }
 
 bool CdDevice::hasFormat(int format) const
@@ -185,7 +154,7 @@ qint64 CdDevice::steppedTime(qint64 time, int frames) const
 
 bool CdDevice::mediumChanged()
 {
-    return cdio && cdio_get_media_changed(cdio) == 1;
+    return source && source->mediumChanged();
 }
 
 void CdDevice::eject()
@@ -195,10 +164,6 @@ void CdDevice::eject()
     // The pipeline stops, its streaming thread joined, before the source and then the disc it reads go.
     releaseMedium();
     source.reset();
-    // Ejecting an image would free its data under libcdio's feet; an image is only let go.
-    if (!image)
-        cdio_eject_media(&cdio);
-    if (cdio)
-        cdio_destroy(cdio);
-    cdio = nullptr;
+    medium->eject();
+    medium.reset();
 }

@@ -4,19 +4,20 @@
 
 #include <memory>
 
+class DiscMedium;
 class DiscSource;
-typedef struct _CdIo CdIo_t;
 
-// The CD audio device: the system's default drive, or the drive or disc image
-// that VANTREL_CD_DEVICE names. The table of contents comes from libcdio and
-// the audio from the disc's own sectors, so positions are exact to a frame.
+// The CD audio device: a disc in a drive or a disc image (DiscMedium). The
+// audio comes from the disc's own sectors, so positions are exact to a frame.
 // Tracks keep the disc's numbers; data tracks count but never play.
 class CdDevice : public MediaDevice
 {
     Q_OBJECT
 
 public:
-    // None when there is no drive, no disc or no readable image.
+    // None without a medium or when it has nothing to show.
+    static std::unique_ptr<CdDevice> open(std::unique_ptr<DiscMedium> medium, const SinkFactory &audioSink);
+    // The medium DiscMedium::open finds.
     static std::unique_ptr<CdDevice> open(const SinkFactory &audioSink);
     ~CdDevice() override;
 
@@ -39,11 +40,10 @@ protected:
     qint64 steppedTime(qint64 time, int frames) const override;
 
 private:
-    CdDevice(GstElement *pipeline, GstElement *volume, CdIo_t *cdio, GstElement *appsrc);
-    bool readToc();
+    CdDevice(GstElement *pipeline, GstElement *volume, std::unique_ptr<DiscMedium> medium, GstElement *appsrc);
+    void readToc();
 
-    CdIo_t *cdio;
-    const bool image;
+    std::unique_ptr<DiscMedium> medium;
     std::unique_ptr<DiscSource> source;
     int firstTrack = 1;
 };

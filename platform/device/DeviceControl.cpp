@@ -44,6 +44,11 @@ void DeviceControl::setSinkFactories(SinkFactory audio, SinkFactory video)
     engine.setSinkFactories(std::move(audio), std::move(video));
 }
 
+void DeviceControl::setDiscOpener(DeviceEngine::DiscOpener opener)
+{
+    engine.setDiscOpener(std::move(opener));
+}
+
 void DeviceControl::setClock(Clock value)
 {
     clock = value ? std::move(value) : Clock(steadyMilliseconds);

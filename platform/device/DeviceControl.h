@@ -25,6 +25,8 @@ public:
     // opened from now on play into. An empty factory brings back the control's
     // own (autoaudiosink; ximagesink in a window of the video's own).
     void setSinkFactories(SinkFactory audio, SinkFactory video);
+    // For tests: what finds the disc of CD devices opened from now on; empty brings back DiscMedium::open.
+    void setDiscOpener(DeviceEngine::DiscOpener opener);
     // For tests: the clock, in milliseconds, that times the user's Prev presses.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock);

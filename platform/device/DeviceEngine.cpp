@@ -47,6 +47,7 @@ struct DeviceEngine::Opening {
     QString fileName;
     SinkFactory audioSink;
     SinkFactory videoSink;
+    DiscOpener discOpener;
     std::unique_ptr<MediaDevice> device; // made on the worker
     std::optional<PlayRange> play;       // asked for while opening
 };
@@ -59,6 +60,7 @@ struct DeviceEngine::Check {
 DeviceEngine::DeviceEngine()
     : audioSink(makeAudioSink)
     , videoSink(makeVideoSink)
+    , discOpener(DiscMedium::open)
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
@@ -79,6 +81,11 @@ void DeviceEngine::setSinkFactories(SinkFactory audio, SinkFactory video)
 {
     audioSink = audio ? std::move(audio) : SinkFactory(makeAudioSink);
     videoSink = video ? std::move(video) : SinkFactory(makeVideoSink);
+}
+
+void DeviceEngine::setDiscOpener(DiscOpener opener)
+{
+    discOpener = opener ? std::move(opener) : DiscOpener(DiscMedium::open);
 }
 
 void DeviceEngine::onWorker(std::function<void()> work)
@@ -114,7 +121,7 @@ void DeviceEngine::open(bool disc, const QString &type, const QString &fileName)
 void DeviceEngine::startOpen(bool disc, const QString &type, const QString &fileName)
 {
     close();
-    auto job = std::make_shared<Opening>(Opening{keyOf(disc, type, fileName), disc, type, fileName, audioSink, videoSink, nullptr, {}});
+    auto job = std::make_shared<Opening>(Opening{keyOf(disc, type, fileName), disc, type, fileName, audioSink, videoSink, discOpener, nullptr, {}});
     opening = job;
     QThread *gui = thread();
     onWorker([this, job, gui] {
@@ -130,7 +137,7 @@ void DeviceEngine::startOpen(bool disc, const QString &type, const QString &file
 std::unique_ptr<MediaDevice> DeviceEngine::makeDevice(const Opening &job)
 {
     if (job.disc)
-        return CdDevice::open(job.audioSink);
+        return CdDevice::open(job.discOpener(), job.audioSink);
     return FileDevice::open(job.type, job.fileName, job.audioSink, job.videoSink);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiscMedium.h"
 #include "MediaDevice.h"
 
 #include <QEventLoop>
@@ -19,11 +20,15 @@ class DeviceEngine : public QObject
     Q_OBJECT
 
 public:
+    // Finds the disc a CD device plays; called on the worker thread.
+    using DiscOpener = std::function<std::unique_ptr<DiscMedium>()>;
+
     DeviceEngine();
     // Waits for the worker's work under way, since what it holds must go before the program does.
     ~DeviceEngine() override;
 
     void setSinkFactories(SinkFactory audio, SinkFactory video);
+    void setDiscOpener(DiscOpener opener);
 
     // Opens a CD (`disc`) or the file unless it is already open or opening; a
     // disc is read again when the drive reports another one. The device is
@@ -80,6 +85,7 @@ private:
     QObject workerContext;
     SinkFactory audioSink;
     SinkFactory videoSink;
+    DiscOpener discOpener;
     bool muted = false;
     std::unique_ptr<MediaDevice> current;
     QString currentKey; // what "Open" asked for when `current` was opened

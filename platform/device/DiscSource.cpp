@@ -1,29 +1,42 @@
 #include "DiscSource.h"
 
-#include <cdio/cdio.h>
-
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr int BytesPerSample = 4; // 16-bit stereo
-// Small, so that a read a seek made useless soon ends.
-constexpr int SectorsPerRead = 8;
+// About 0.43 s of audio: a drive taking 300 ms a read still keeps ahead of the sink.
+constexpr int SectorsPerRead = 32;
+// A failed read is tried again in pieces of this many sectors, each up to
+// PieceAttempts times; a piece that still fails is read sector by sector, so
+// that only what is really unreadable goes silent.
+constexpr int PieceSectors = 8;
+constexpr int PieceAttempts = 2;
+// Reads are pushed on in buffers of at most 8 sectors (107 ms), so that a change of
+// volume or mute reaches the sink as soon as it did with small reads.
+constexpr qint64 PushSamples = 8 * DiscSource::SamplesPerSector;
+// Three seconds of audio unreadable in a row end the stream.
+constexpr int GiveUpSectors = 3 * 75;
+// The appsrc holds about a second of audio and asks for more when below three quarters of it.
+constexpr guint64 QueueBytes = guint64(DiscSource::SampleRate) * BytesPerSample;
+constexpr guint RefillPercent = 75;
 
 } // namespace
 
-DiscSource::DiscSource(CdIo_t *cdio, GstAppSrc *appsrc)
-    : cdio(cdio)
+DiscSource::DiscSource(DiscMedium &medium, GstAppSrc *appsrc)
+    : medium(medium)
     , appsrc(GST_APP_SRC(gst_object_ref(appsrc)))
 {
     GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
                                         "interleaved", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, 2,
                                         nullptr);
     g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
-                 nullptr);
+                 "max-bytes", QueueBytes, "min-percent", RefillPercent, nullptr);
     gst_caps_unref(caps);
     GstAppSrcCallbacks callbacks{};
     callbacks.need_data = &DiscSource::onNeedData;
+    callbacks.enough_data = &DiscSource::onEnoughData;
     callbacks.seek_data = &DiscSource::onSeekData;
     gst_app_src_set_callbacks(appsrc, &callbacks, this, nullptr);
     reader = std::thread(&DiscSource::readLoop, this);
@@ -54,7 +67,14 @@ void DiscSource::setRange(qint64 startTime, qint64 endTime)
     const std::lock_guard lock(mutex);
     nextSample = sampleAt(startTime);
     endSample = sampleAt(endTime);
-    ++rangeChanges;
+    ended = false;
+    ++rangeGeneration;
+}
+
+bool DiscSource::mediumChanged()
+{
+    const std::lock_guard lock(mediumMutex);
+    return medium.mediumChanged();
 }
 
 gboolean DiscSource::onSeekData(GstAppSrc *, guint64 time, gpointer source)
@@ -62,7 +82,8 @@ gboolean DiscSource::onSeekData(GstAppSrc *, guint64 time, gpointer source)
     auto *self = static_cast<DiscSource *>(source);
     const std::lock_guard lock(self->mutex);
     self->nextSample = sampleAt(qint64(time));
-    ++self->rangeChanges;
+    self->ended = false;
+    ++self->rangeGeneration;
     return TRUE;
 }
 
@@ -76,53 +97,134 @@ void DiscSource::onNeedData(GstAppSrc *, guint, gpointer source)
     self->wake.notify_one();
 }
 
+void DiscSource::onEnoughData(GstAppSrc *, gpointer source)
+{
+    // Called from within our own push, which holds the lock already.
+    static_cast<DiscSource *>(source)->wanted = false;
+}
+
 void DiscSource::readLoop()
 {
     std::unique_lock lock(mutex);
+    quint64 lastGeneration = rangeGeneration;
     for (;;) {
-        wake.wait(lock, [this] { return wanted || closing; });
+        wake.wait(lock, [this] { return closing || (wanted && !ended); });
         if (closing)
             return;
-        wanted = false;
-        const qint64 first = nextSample;
-        const qint64 count =
-            std::min<qint64>(endSample - first, SectorsPerRead * SamplesPerSector - first % SamplesPerSector);
-        const quint64 changesBefore = rangeChanges;
-        lock.unlock();
-        GstBuffer *buffer = count > 0 ? read(first, count) : nullptr;
-        lock.lock();
-        if (rangeChanges != changesBefore) {
-            // A seek moved the range during the read; its flush asks for data again.
-            if (buffer)
-                gst_buffer_unref(buffer);
-            continue;
+        const quint64 generation = rangeGeneration;
+        if (generation != lastGeneration) {
+            lastGeneration = generation;
+            unreadable = 0;
         }
-        // Pushed under the lock, so that no seek comes between the check above and the push.
-        if (buffer) {
-            nextSample = first + count;
-            gst_app_src_push_buffer(appsrc, buffer);
-        } else {
-            gst_app_src_end_of_stream(appsrc);
+        const qint64 first = nextSample;
+        bool giveUp = first >= endSample;
+        GstBuffer *buffer = nullptr;
+        if (!giveUp) {
+            const qint64 count =
+                std::min<qint64>(endSample - first, SectorsPerRead * SamplesPerSector - first % SamplesPerSector);
+            lock.unlock();
+            buffer = read(first, count, generation, giveUp);
+            lock.lock();
+            if (rangeGeneration != generation || closing) {
+                if (buffer)
+                    gst_buffer_unref(buffer);
+                continue;
+            }
+            // Pushed under the lock, so that no seek comes between the check above and the push.
+            if (buffer)
+                push(buffer, first, count);
+        }
+        if (giveUp) {
+            if (gst_app_src_end_of_stream(appsrc) == GST_FLOW_OK)
+                ended = true;
+            else
+                wanted = false;
         }
     }
 }
 
-GstBuffer *DiscSource::read(qint64 first, qint64 count)
+GstBuffer *DiscSource::read(qint64 first, qint64 count, quint64 generation, bool &giveUp)
 {
-    const lsn_t sector = lsn_t(first / SamplesPerSector);
+    const int sector = int(first / SamplesPerSector);
     const int sectors = int((first % SamplesPerSector + count + SamplesPerSector - 1) / SamplesPerSector);
-    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, gsize(sectors) * CDIO_CD_FRAMESIZE_RAW, nullptr);
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, gsize(sectors) * DiscMedium::SectorBytes, nullptr);
     GstMapInfo map;
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-    const bool read = cdio_read_audio_sectors(cdio, map.data, sector, sectors) == DRIVER_OP_SUCCESS;
+    const bool current = readSectors(sector, sectors, reinterpret_cast<char *>(map.data), generation, giveUp);
     gst_buffer_unmap(buffer, &map);
-    if (!read) {
+    if (!current || giveUp) {
         gst_buffer_unref(buffer);
         return nullptr;
     }
-    gst_buffer_resize(buffer, gssize(first % SamplesPerSector) * BytesPerSample, gssize(count) * BytesPerSample);
-    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(guint64(first), GST_SECOND, SampleRate);
-    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(guint64(first + count), GST_SECOND, SampleRate)
-                                  - GST_BUFFER_PTS(buffer);
     return buffer;
+}
+
+void DiscSource::push(GstBuffer *sectors, qint64 first, qint64 count)
+{
+    const qint64 base = first - first % SamplesPerSector;
+    qint64 at = first;
+    while (at < first + count) {
+        const qint64 n = std::min(first + count - at, PushSamples - at % PushSamples);
+        GstBuffer *piece = gst_buffer_copy_region(sectors, GST_BUFFER_COPY_MEMORY, gsize(at - base) * BytesPerSample,
+                                                  gsize(n) * BytesPerSample);
+        GST_BUFFER_PTS(piece) = gst_util_uint64_scale(guint64(at), GST_SECOND, SampleRate);
+        GST_BUFFER_DURATION(piece) =
+            gst_util_uint64_scale(guint64(at + n), GST_SECOND, SampleRate) - GST_BUFFER_PTS(piece);
+        // A refused push (flushing) leaves the read position where it was; the next need-data follows the seek.
+        if (gst_app_src_push_buffer(appsrc, piece) != GST_FLOW_OK) {
+            wanted = false;
+            break;
+        }
+        at += n;
+    }
+    nextSample = at;
+    gst_buffer_unref(sectors);
+}
+
+bool DiscSource::readSectors(int sector, int count, char *data, quint64 generation, bool &giveUp)
+{
+    if (readOnce(sector, count, data)) {
+        unreadable = 0;
+        return true;
+    }
+    for (int done = 0; done < count; done += PieceSectors) {
+        const int pieceSectors = std::min(PieceSectors, count - done);
+        char *piece = data + qint64(done) * DiscMedium::SectorBytes;
+        bool read = false;
+        for (int attempt = 0; attempt < PieceAttempts && !read; ++attempt) {
+            if (stale(generation))
+                return false;
+            read = readOnce(sector + done, pieceSectors, piece);
+        }
+        if (read) {
+            unreadable = 0;
+            continue;
+        }
+        for (int s = sector + done; s < sector + done + pieceSectors; ++s) {
+            if (stale(generation))
+                return false;
+            char *one = data + qint64(s - sector) * DiscMedium::SectorBytes;
+            if (readOnce(s, 1, one)) {
+                unreadable = 0;
+                continue;
+            }
+            std::memset(one, 0, DiscMedium::SectorBytes);
+            if (unreadable++ == 0) {
+                unreadableFrom = s;
+                qWarning("CD: sector %d unreadable; playing silence in its place", s);
+            }
+            if (unreadable >= GiveUpSectors) {
+                qWarning("CD: sectors %d to %d unreadable; the track stops there", unreadableFrom, s);
+                giveUp = true;
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+bool DiscSource::readOnce(int sector, int count, char *data)
+{
+    const std::lock_guard lock(mediumMutex);
+    return medium.readAudio(sector, count, data);
 }

@@ -1,52 +1,76 @@
 #pragma once
 
+#include "DiscMedium.h"
+
 #include <gst/app/gstappsrc.h>
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-typedef struct _CdIo CdIo_t;
-
-// Feeds an appsrc with a disc's audio, read sector by sector with libcdio on a
-// thread of its own: the samples from where the last seek went up to the end
-// it was given, exactly, then the end of the stream. A flushing seek waits for
-// the streaming thread, so that thread never waits for a slow drive.
+// Feeds an appsrc with a disc's audio, read from a DiscMedium on a thread of
+// its own: the samples from where the last seek went up to the end it was
+// given, exactly, then the end of the stream. It reads ahead until the appsrc
+// holds about a second, so a slow drive never starves the sink, and a flushing
+// seek, which waits for the streaming thread, never waits for a read.
+// Unreadable sectors play as silence; a region unreadable for long ends the stream.
+// Thread rule: construct, setRange, mediumChanged and destroy on one thread;
+// the appsrc calls in from its own threads; only the reader thread reads.
 class DiscSource
 {
 public:
     static constexpr int SampleRate = 44100;
     static constexpr int SamplesPerSector = 588;
 
-    // `cdio` must outlive the streaming; `appsrc` gets its caps and callbacks here.
-    DiscSource(CdIo_t *cdio, GstAppSrc *appsrc);
-    // The appsrc must be stopped: its callbacks are taken back here, and a read under way ends first.
+    // `medium` must outlive the source; `appsrc` gets its caps and callbacks here.
+    DiscSource(DiscMedium &medium, GstAppSrc *appsrc);
+    // The appsrc must be stopped: its callbacks are taken back here. Waits for
+    // at most the one read under way; retries stop at once.
     ~DiscSource();
     DiscSource(const DiscSource &) = delete;
     DiscSource &operator=(const DiscSource &) = delete;
 
     // The next samples read start at `startTime` and stop before `endTime`.
     void setRange(qint64 startTime, qint64 endTime);
+    // The medium's own answer, asked between two reads.
+    bool mediumChanged();
 
     // The first sample at or after a time on the disc's timeline.
     static qint64 sampleAt(qint64 time);
 
 private:
     static void onNeedData(GstAppSrc *appsrc, guint length, gpointer source);
+    static void onEnoughData(GstAppSrc *appsrc, gpointer source);
     static gboolean onSeekData(GstAppSrc *appsrc, guint64 time, gpointer source);
     void readLoop();
-    GstBuffer *read(qint64 first, qint64 count);
+    // The sectors holding samples [first, first + count), unreadable ones
+    // silent; none when the range changed meanwhile. `giveUp` is set when the
+    // unreadable region has grown too long to play through.
+    GstBuffer *read(qint64 first, qint64 count, quint64 generation, bool &giveUp);
+    // Pushes the samples [first, first + count) of `sectors` as buffers of a
+    // tenth of a second or so; called under the lock. Takes `sectors` over.
+    void push(GstBuffer *sectors, qint64 first, qint64 count);
+    // Reads `count` sectors into `data`, retrying smaller pieces; false when the range changed meanwhile.
+    bool readSectors(int sector, int count, char *data, quint64 generation, bool &giveUp);
+    bool readOnce(int sector, int count, char *data);
+    bool stale(quint64 generation) const { return closing || rangeGeneration != generation; }
 
-    CdIo_t *const cdio;
+    DiscMedium &medium;
+    std::mutex mediumMutex; // one call into the medium at a time
     GstAppSrc *const appsrc;
     std::mutex mutex; // guards what follows, never a read
     std::condition_variable wake;
-    bool wanted = false;
-    bool closing = false;
+    bool wanted = false; // between the appsrc's need-data and enough-data
+    bool ended = false;  // the end of the stream went out for this range
+    std::atomic<bool> closing = false;
+    std::atomic<quint64> rangeGeneration = 0;
     qint64 nextSample = 0;
     qint64 endSample = 0;
-    quint64 rangeChanges = 0;
+    // Reader thread only: sectors unreadable in a row, and the sector where they began.
+    int unreadable = 0;
+    int unreadableFrom = 0;
     std::thread reader;
 };

@@ -15,7 +15,7 @@ GstElement *AudioCapture::newSink()
     GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
                                         "interleaved", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, 2,
                                         nullptr);
-    g_object_set(appsink, "caps", caps, "sync", TRUE, nullptr);
+    g_object_set(appsink, "caps", caps, "sync", TRUE, "max-lateness", maxLateness, nullptr);
     gst_caps_unref(caps);
     gst_bin_add_many(GST_BIN(bin), convert, resample, appsink, nullptr);
     gst_element_link_many(convert, resample, appsink, nullptr);

@@ -22,6 +22,10 @@ public:
     AudioCapture(const AudioCapture &) = delete;
     AudioCapture &operator=(const AudioCapture &) = delete;
 
+    // Sinks made from now on drop a buffer that comes later than `nanoseconds`
+    // behind the clock, as a sound card skips what comes too late: a gap in
+    // the stream then shows in the samples kept.
+    void setMaxLateness(qint64 nanoseconds) { maxLateness = nanoseconds; }
     // A new sink feeding this capture; the capture must outlive its pipeline.
     GstElement *newSink();
     // newSink as a factory, for DeviceControl::setSinkFactories.
@@ -45,4 +49,5 @@ private:
     mutable std::mutex mutex;
     QByteArray kept;
     qint64 firstBuffer = 0;
+    qint64 maxLateness = -1;
 };

@@ -153,6 +153,11 @@ bool WriteAvi(const QString &path, int milliseconds)
     return ok;
 }
 
+QByteArray TrackSamples(int track, int frames)
+{
+    return SinePcm(qint64(frames) * SamplesPerFrame, TrackFrequency(track));
+}
+
 QString WriteDiscImage(const QString &folder, const QString &base, const QList<DiscTrack> &tracks)
 {
     const QString binName = base + QStringLiteral(".bin");
@@ -188,6 +193,53 @@ QString WriteDiscImage(const QString &folder, const QString &base, const QList<D
     if (!WriteFile(QDir(folder).filePath(binName), bin) || !WriteFile(cuePath, cue.toUtf8()))
         return {};
     return cuePath;
+}
+
+QString WriteDiscImagePerTrack(const QString &folder, const QString &base, const QList<DiscTrack> &tracks)
+{
+    QString cue;
+    for (int i = 0; i < tracks.size(); ++i) {
+        const int number = i + 1;
+        const QString bin = QString::asprintf("%s %02d.bin", qPrintable(base), number);
+        if (!WriteFile(QDir(folder).filePath(bin),
+                       SinePcm(qint64(tracks[i].frames) * SamplesPerFrame, TrackFrequency(number))))
+            return {};
+        cue += QStringLiteral("FILE \"%1\" BINARY\n").arg(bin)
+               + QString::asprintf("  TRACK %02d AUDIO\n    INDEX 01 00:00:00\n", number);
+    }
+    const QString cuePath = QDir(folder).filePath(base + QStringLiteral(".cue"));
+    return WriteFile(cuePath, cue.toUtf8()) ? cuePath : QString();
+}
+
+QString WriteTocImage(const QString &folder, const QString &base, const QList<int> &trackFrames)
+{
+    QDir(folder).mkpath(QStringLiteral("data"));
+    const QString raw = QStringLiteral("data/") + base + QStringLiteral(".raw");
+    QByteArray pcm;
+    QString toc = QStringLiteral("CD_DA\n");
+    int start = 0;
+    for (int i = 0; i < trackFrames.size(); ++i) {
+        pcm.append(SinePcm(qint64(trackFrames[i]) * SamplesPerFrame, TrackFrequency(i + 1)));
+        toc += QStringLiteral("\nTRACK AUDIO\nFILE \"%1\" %2 %3\n").arg(raw, Msf(start), Msf(trackFrames[i]));
+        start += trackFrames[i];
+    }
+    const QString tocPath = QDir(folder).filePath(base + QStringLiteral(".toc"));
+    return WriteFile(QDir(folder).filePath(raw), pcm) && WriteFile(tocPath, toc.toUtf8()) ? tocPath : QString();
+}
+
+bool WriteNrgImage(const QString &path, const QByteArray &sectors, const QList<NrgChunk> &chunks, qint64 chunkOffset)
+{
+    QByteArray out = sectors;
+    const qint64 first = chunkOffset < 0 ? out.size() : chunkOffset;
+    for (const NrgChunk &chunk : chunks) {
+        out.append(chunk.id);
+        AppendBe32(out, quint32(chunk.claimedSize < 0 ? chunk.body.size() : chunk.claimedSize));
+        out.append(chunk.body);
+    }
+    out.append("NER5");
+    AppendBe32(out, quint32(quint64(first) >> 32));
+    AppendBe32(out, quint32(first));
+    return WriteFile(path, out);
 }
 
 QList<DiscTrack> AudioTracks(const QList<int> &seconds, int extraFrames)

@@ -29,9 +29,29 @@ bool WriteMidi(const QString &path, int notes = 4);
 // An AVI with a test picture (MJPEG, 160x120, 25 fps) and a sine sound track.
 bool WriteAvi(const QString &path, int milliseconds);
 
+// The first `frames` frames of audio track `track` as the images below hold them.
+QByteArray TrackSamples(int track, int frames);
+
 // A CUE sheet and its BIN beside it ("<base>.cue", "<base>.bin"); returns the CUE's path.
 // Audio track n is a sine of TrackFrequency(n), little-endian as on a disc image.
 QString WriteDiscImage(const QString &folder, const QString &base, const QList<DiscTrack> &tracks);
+
+// A CUE sheet "<base>.cue" and one BIN per track ("<base> NN.bin"), each track at its file's start.
+QString WriteDiscImagePerTrack(const QString &folder, const QString &base, const QList<DiscTrack> &tracks);
+
+// A cdrdao TOC "<base>.toc" whose audio tracks lie in "data/<base>.raw", named
+// relative to the TOC's folder.
+QString WriteTocImage(const QString &folder, const QString &base, const QList<int> &trackFrames);
+
+// The frame of an NRG image (Nero's layout, version 2): the sectors, then the
+// given chunks (id and body), then the footer pointing at the first chunk.
+struct NrgChunk {
+    QByteArray id;
+    QByteArray body;
+    qint64 claimedSize = -1; // the size written in the chunk's header; -1: the body's own
+};
+bool WriteNrgImage(const QString &path, const QByteArray &sectors, const QList<NrgChunk> &chunks,
+                   qint64 chunkOffset = -1);
 
 // Audio tracks of the given lengths in whole seconds plus `extraFrames` each, so
 // lengths are not whole seconds.

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "DiscMedium.h"
+
+#include <QByteArray>
+
+typedef struct _CdIo CdIo_t;
+
+// A disc read through libcdio: a real drive, or a TOC or NRG image that a
+// child process has already read once without harm (ImageProbe).
+class CdioMedium : public DiscMedium
+{
+public:
+    // A drive's device node, through libcdio's drive driver only; none without a readable disc.
+    static std::unique_ptr<CdioMedium> openDrive(const QByteArray &device);
+    // An image opened with the driver `probed` names, its table of contents as the probe read it.
+    static std::unique_ptr<CdioMedium> openImage(const QByteArray &path, int driver, const Toc &probed);
+    ~CdioMedium() override;
+
+    const Toc &toc() const override { return table; }
+    bool readAudio(int sector, int count, char *data) override;
+    bool isDrive() const override { return drive; }
+    void eject() override;
+    bool mediumChanged() override;
+
+private:
+    CdioMedium(CdIo_t *cdio, bool drive, const Toc &toc);
+
+    CdIo_t *cdio;
+    const bool drive;
+    const Toc table;
+};

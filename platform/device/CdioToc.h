@@ -1,0 +1,15 @@
+#pragma once
+
+#include "DiscMedium.h"
+
+#include <optional>
+
+typedef struct _CdIo CdIo_t;
+
+// The table of contents libcdio reads from a drive or an image, CD-Text included.
+class CdioToc
+{
+public:
+    // None when the disc has no tracks or its table makes no sense.
+    static std::optional<DiscMedium::Toc> read(CdIo_t *cdio);
+};

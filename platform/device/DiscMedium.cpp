@@ -1,0 +1,64 @@
+#include "DiscMedium.h"
+
+#include "CdioLog.h"
+#include "CdioMedium.h"
+#include "CueImage.h"
+#include "ImageProbe.h"
+#include "TocFileCopy.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cdio/cdio.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A TOC or NRG image (or anything else libcdio may know) is read by a child
+// first; only an image the child read without harm is opened here.
+std::unique_ptr<DiscMedium> openVettedImage(const QByteArray &path)
+{
+    const std::optional<TocText::Probed> probed = ImageProbe::run(path);
+    return probed ? CdioMedium::openImage(path, probed->driver, probed->toc) : nullptr;
+}
+
+std::unique_ptr<DiscMedium> openImage(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
+        return CueImage::open(path);
+    if (!path.endsWith(QLatin1String(".toc"), Qt::CaseInsensitive))
+        return openVettedImage(QFile::encodeName(path));
+    // libcdio reads the copy's data files when it opens it; after that the copy may go.
+    const QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("image.toc"));
+    return folder.isValid() && TocFileCopy::write(path, copy) ? openVettedImage(QFile::encodeName(copy)) : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<DiscMedium> DiscMedium::open()
+{
+    CdioLog::install();
+    const QByteArray named = qgetenv("VANTREL_CD_DEVICE");
+    if (named.isEmpty()) {
+        char *drive = cdio_get_default_device(nullptr);
+        if (!drive)
+            return nullptr;
+        std::unique_ptr<DiscMedium> medium = CdioMedium::openDrive(drive);
+        std::free(drive);
+        return medium;
+    }
+    struct stat status {};
+    if (::stat(named.constData(), &status) != 0)
+        return nullptr;
+    // A drive's device node goes to libcdio's drive driver, never to an image parser.
+    if (S_ISBLK(status.st_mode))
+        return CdioMedium::openDrive(named);
+    if (S_ISREG(status.st_mode))
+        return openImage(QFile::decodeName(named));
+    qWarning("CD: %s is neither a drive nor a disc image file", named.constData());
+    return nullptr;
+}

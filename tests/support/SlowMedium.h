@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/device/DiscMedium.h"
+
+#include <QList>
+
+#include <atomic>
+
+// A disc medium that behaves like a real drive, for tests: it waits before its
+// first read (spin-up) and for every read, and reads touching given sectors
+// always fail. Everything else comes from the medium it wraps.
+// Thread rule: as any DiscMedium, one thread at a time; reads() from any thread.
+class SlowMedium : public DiscMedium
+{
+public:
+    struct Sectors {
+        int first;
+        int end; // one past the last
+    };
+
+    SlowMedium(std::unique_ptr<DiscMedium> inner, int spinUpMs, int readMs, const QList<Sectors> &failing = {});
+
+    const Toc &toc() const override { return inner->toc(); }
+    bool readAudio(int sector, int count, char *data) override;
+    bool isDrive() const override { return inner->isDrive(); }
+    void eject() override { inner->eject(); }
+    bool mediumChanged() override { return inner->mediumChanged(); }
+
+    // Reads begun so far.
+    int reads() const { return begun; }
+
+private:
+    const std::unique_ptr<DiscMedium> inner;
+    const int spinUpMs;
+    const int readMs;
+    const QList<Sectors> failing;
+    bool spunUp = false;
+    std::atomic<int> begun = 0;
+};

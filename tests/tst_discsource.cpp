@@ -1,0 +1,159 @@
+// The disc source on a medium that behaves like a drive: a spin-up, slow reads, unreadable sectors.
+#include "AudioCapture.h"
+#include "SlowMedium.h"
+#include "TestMedia.h"
+#include "platform/device/CdDevice.h"
+#include "platform/device/DiscSource.h"
+#include "platform/device/MediaControl.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class DiscSourceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void slowReadsPlayATrackWithoutAGap();
+    void badRegionPlaysAsSilence();
+    void longBadRegionEndsTheTrack();
+    void closingStopsRetriesAtOnce();
+
+private:
+    std::unique_ptr<SlowMedium> slowMedium(int spinUpMs, int readMs, const QList<SlowMedium::Sectors> &failing);
+    // Opens the device on a slow medium; the track of that index, or a null track when opening failed.
+    const DiscMedium::Track *openDevice(int index, int spinUpMs, int readMs,
+                                        const QList<SlowMedium::Sectors> &failing = {});
+    // Plays the whole of `track` and waits until the device stops.
+    bool playToTheEnd(const DiscMedium::Track &track);
+    // The track's samples as stored in the image.
+    QByteArray stored(const DiscMedium::Track &track);
+
+    QTemporaryDir folder;
+    QString cue;
+    AudioCapture capture;
+    std::unique_ptr<CdDevice> device;
+};
+
+void DiscSourceTest::initTestCase()
+{
+    gst_init(nullptr, nullptr);
+    QVERIFY(folder.isValid());
+    cue = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("disc"), TestMedia::AudioTracks({1, 2, 4}));
+    QVERIFY(!cue.isEmpty());
+    qputenv("VANTREL_CD_DEVICE", cue.toLocal8Bit());
+}
+
+void DiscSourceTest::cleanup()
+{
+    device.reset();
+    capture.clear();
+    capture.setMaxLateness(-1);
+}
+
+std::unique_ptr<SlowMedium> DiscSourceTest::slowMedium(int spinUpMs, int readMs,
+                                                       const QList<SlowMedium::Sectors> &failing)
+{
+    std::unique_ptr<DiscMedium> image = DiscMedium::open();
+    return image ? std::make_unique<SlowMedium>(std::move(image), spinUpMs, readMs, failing) : nullptr;
+}
+
+const DiscMedium::Track *DiscSourceTest::openDevice(int index, int spinUpMs, int readMs,
+                                                    const QList<SlowMedium::Sectors> &failing)
+{
+    std::unique_ptr<SlowMedium> medium = slowMedium(spinUpMs, readMs, failing);
+    if (!medium)
+        return nullptr;
+    // The table outlives this call: the device keeps the medium.
+    const DiscMedium::Track *track = &medium->toc().tracks[index];
+    device = CdDevice::open(std::move(medium), capture.factory());
+    return device ? track : nullptr;
+}
+
+bool DiscSourceTest::playToTheEnd(const DiscMedium::Track &track)
+{
+    device->play(CdDevice::timeOfFrame(track.firstSector), CdDevice::timeOfFrame(track.endSector));
+    if (device->mode() != MediaControl::ModePlaying && device->mode() != MediaControl::ModeSeeking)
+        return false;
+    return QTest::qWaitFor([this] { return device->mode() == MediaControl::ModeStopped; }, 20000);
+}
+
+QByteArray DiscSourceTest::stored(const DiscMedium::Track &track)
+{
+    QFile bin(folder.filePath(QStringLiteral("disc.bin")));
+    if (!bin.open(QIODevice::ReadOnly) || !bin.seek(qint64(track.firstSector) * DiscMedium::SectorBytes))
+        return {};
+    return bin.read(qint64(track.endSector - track.firstSector) * DiscMedium::SectorBytes);
+}
+
+void DiscSourceTest::slowReadsPlayATrackWithoutAGap()
+{
+    // A buffer late by a tenth of a second is dropped, so a reader falling behind shows in the samples.
+    capture.setMaxLateness(100 * GST_MSECOND);
+    const DiscMedium::Track *track = openDevice(1, 1000, 300);
+    QVERIFY(track);
+    QVERIFY2(playToTheEnd(*track), "the track did not end");
+    const QByteArray expected = stored(*track);
+    QCOMPARE(capture.samples().size(), expected.size());
+    QVERIFY2(capture.samples() == expected, "the samples played are not the track's");
+}
+
+void DiscSourceTest::badRegionPlaysAsSilence()
+{
+    // Neither end of the bad region on a boundary of the reader's reads or pieces.
+    constexpr int BadFrom = 45, BadTo = 66;
+    std::unique_ptr<SlowMedium> probe = slowMedium(0, 0, {});
+    QVERIFY(probe);
+    const int first = probe->toc().tracks[1].firstSector;
+    const DiscMedium::Track *track = openDevice(1, 0, 5, {{first + BadFrom, first + BadTo}});
+    QVERIFY(track);
+    QVERIFY2(playToTheEnd(*track), "the track did not end");
+    QByteArray expected = stored(*track);
+    expected.replace(BadFrom * DiscMedium::SectorBytes, (BadTo - BadFrom) * DiscMedium::SectorBytes,
+                     QByteArray((BadTo - BadFrom) * DiscMedium::SectorBytes, '\0'));
+    QCOMPARE(capture.samples().size(), expected.size());
+    QVERIFY2(capture.samples() == expected, "silence is not where the bad region is, or only there");
+}
+
+void DiscSourceTest::longBadRegionEndsTheTrack()
+{
+    constexpr int GoodSectors = 30;
+    std::unique_ptr<SlowMedium> probe = slowMedium(0, 0, {});
+    QVERIFY(probe);
+    const DiscMedium::Track &last = probe->toc().tracks[2];
+    const DiscMedium::Track *track = openDevice(2, 0, 0, {{last.firstSector + GoodSectors, last.endSector}});
+    QVERIFY(track);
+    QVERIFY2(playToTheEnd(*track), "the track did not stop");
+    const QByteArray played = capture.samples();
+    const QByteArray good = stored(*track).left(GoodSectors * DiscMedium::SectorBytes);
+    QVERIFY2(played.startsWith(good), "the readable start of the track did not play");
+    QVERIFY2(played.size() < stored(*track).size(), "the track played to its end");
+    QVERIFY2(played.mid(good.size()).count('\0') == played.size() - good.size(), "the bad region did not play as silence");
+}
+
+void DiscSourceTest::closingStopsRetriesAtOnce()
+{
+    // Every read fails, so the reader is deep in retries when the source closes.
+    SlowMedium medium(DiscMedium::open(), 0, 50, {{0, 1 << 30}});
+    GstElement *pipeline = gst_parse_launch("appsrc name=disc ! fakesink", nullptr);
+    QVERIFY(pipeline);
+    GstElement *appsrc = gst_bin_get_by_name(GST_BIN(pipeline), "disc");
+    auto source = std::make_unique<DiscSource>(medium, GST_APP_SRC(appsrc));
+    source->setRange(0, GST_SECOND);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    QTRY_VERIFY(medium.reads() >= 5);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    const int before = medium.reads();
+    source.reset();
+    QVERIFY2(medium.reads() <= before + 1, "reads went on after the source closed");
+    gst_object_unref(appsrc);
+    gst_object_unref(pipeline);
+}
+
+QTEST_MAIN(DiscSourceTest)
+#include "tst_discsource.moc"
