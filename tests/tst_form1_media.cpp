@@ -175,6 +175,7 @@ private slots:
         UseDisc("disc5.cue");
         Panel p;
         QVERIFY(p.LoadRefreshingByHand());
+        QVERIFY(OpenWait::Settled(*p.mm));
         QApplication::setActiveWindow(&p.form);
         p.form.power->setFocus();
         QStringList order;
