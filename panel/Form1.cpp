@@ -81,7 +81,7 @@ QList<QWidget *> FocusTakers(QWidget *control)
     if (control->focusPolicy() != Qt::NoFocus)
         return {control};
     QList<QWidget *> takers;
-    for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *child : control->findChildren<QWidget *>())
         if (child->focusPolicy() & Qt::TabFocus)
             takers.append(child);
     return takers;
