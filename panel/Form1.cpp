@@ -83,7 +83,7 @@ QList<QWidget *> FocusTakers(QWidget *control)
     if (control->focusPolicy() != Qt::NoFocus)
         return {control};
     QList<QWidget *> takers;
-    for (QWidget *child : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *child : control->findChildren<QWidget *>())
         if (child->focusPolicy() & Qt::TabFocus)
             takers.append(child);
     return takers;
@@ -105,6 +105,7 @@ Form1::Form1(MediaControl *mm, CommonDialog *dlg)
 
     connect(power, &QPushButton::clicked, this, &Form1::power_Click);
     connect(mm, &MediaControl::StatusUpdate, this, &Form1::mm_StatusUpdate);
+    connect(mm, &MediaControl::Opened, this, &Form1::mm_Opened);
     connect(comCD, &QPushButton::clicked, this, &Form1::comCD_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
     connect(comAVI, &QPushButton::clicked, this, &Form1::comAVI_Click);
@@ -361,6 +362,22 @@ void Form1::mm_StatusUpdate()
                        + QString::number(AppInfo::Revision));
 }
 
+// A slow disc is ready: what its "Open" would have shown at once.
+void Form1::mm_Opened()
+{
+    if (LampWhenOpened) {
+        LightSourceLamp(LampWhenOpened);
+        ShowFileInfo();
+        LampWhenOpened = nullptr;
+    }
+    if (mm->DeviceType() != QLatin1String("CDAudio"))
+        return;
+    LightTrackCells();
+    for (int i = 1; ListTracksWhenOpened && i <= mm->Tracks(); ++i)
+        TrackList()->AddTrack(i);
+    ListTracksWhenOpened = false;
+}
+
 // Source selection
 
 void Form1::comCD_Click()
@@ -369,6 +386,7 @@ void Form1::comCD_Click()
     mm->setDeviceType(QStringLiteral("CDAudio"));
     mm->setTimeFormat(MediaControl::FormatTmsf);
     mm->setCommand(QStringLiteral("Open"));
+    ListTracksWhenOpened = mm->Mode() == MediaControl::ModeSeeking;
     for (int i = 1; i <= mm->Tracks(); ++i)
         TrackList()->AddTrack(i);
     TrackList()->move(x(), y() + frameGeometry().height());
@@ -409,7 +427,8 @@ void Form1::OpenFileSource(const QString &deviceType, const QString &filter, Lcd
         mm->setCommand(QStringLiteral("Close"));
     mm->setFileName(dlg->FileName);
     mm->setCommand(QStringLiteral("Open"));
-    if (mm->Mode() == MediaControl::ModeNotOpen)
+    LampWhenOpened = mm->Mode() == MediaControl::ModeSeeking ? lamp : nullptr;
+    if (mm->Mode() == MediaControl::ModeNotOpen || LampWhenOpened)
         return;
     LightSourceLamp(lamp);
     ShowFileInfo();
@@ -423,7 +442,9 @@ void Form1::OpenWith(const MediaArgument &media)
     mm->setCommand(QStringLiteral("Close"));
     if (media.kind == MediaArgument::Disc) {
         comCD_Click();
-        no_Click(1);
+        // From the first track on; a drive still spinning up plays once it is ready.
+        mm->setFrom(1);
+        mm->setCommand(QStringLiteral("Play"));
         return;
     }
     const QString types[] = {QString(), QStringLiteral("WaveAudio"), QString(), QStringLiteral("AVIVideo")};

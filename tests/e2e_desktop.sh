@@ -37,6 +37,12 @@ second_copy() {
   [ "$(windows Vantrel | wc -l)" -eq 1 ] || fail "a second copy given $* left a window"
 }
 
+# Enter presses POWER. The program may be gone before the key's release is
+# sent, which xdotool reports as an error: the program's end is what counts.
+enter_ends() {
+  xdotool key --window "$window" Return 2>/dev/null || true
+}
+
 # --- With a session bus of our own.
 dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" &
 started+=($!)
@@ -97,14 +103,14 @@ within 15 ended "$panel" || fail "Quit did not end the program"
 [ "$status" -eq 0 ] || fail "the program ended with status $status after Quit"
 grep -qx top=3000 "$settings" || fail "Quit wrote no settings"
 
-# --- Without a bus: the disc given plays from track 1.
+# --- Without a bus: the disc given plays from track 1 on.
 unset DBUS_SESSION_BUS_ADDRESS
 rm -f "$settings"
 start "$program" "cdda://" 2>"$work/bad.err"
 panel=$pid
 find_window Vantrel "$panel" 30
 [ "$(grep -c vantrel-audio "$work/bad.err")" -eq 1 ] || fail "a URI naming no drive gave: $(cat "$work/bad.err")"
-xdotool key --window "$window" Return
+enter_ends
 within 15 ended "$panel" || fail "Enter did not end the program"
 
 start "$program" "$work/media/disc10.cue"
@@ -124,11 +130,12 @@ time_moves() {
   done
   [ "$(compare -metric AE "$work/a-time.png" "$work/b-time.png" null: 2>&1 || true)" != 0 ]
 }
-# Track 1 of this disc lasts a second; then the panel stands still.
-within 10 eval '! time_moves' || fail "the disc given did not stop at the end of track 1"
+# The whole disc plays on from track 1: cell 2 turns current; at the disc's end the panel stands still.
+within 15 eval '[ "$(colour_at 3285 245)" = C0C0FF ]' || fail "the disc given did not play on into track 2"
+within 30 eval '! time_moves' || fail "the disc given did not stop at its end"
 second_copy "$work/media/tone.wav"
 within 5 time_moves || fail "the running copy without a bus did not play the WAV handed over"
-xdotool key --window "$window" Return
+enter_ends
 within 15 ended "$panel" || fail "Enter did not end the program"
 grep -qx 'Dir=.*/media/' "$settings" || fail "the file handed over is not the remembered folder: $(cat "$settings")"
 echo "e2e_desktop: all checks passed"

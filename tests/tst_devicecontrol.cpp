@@ -1,6 +1,7 @@
 // The device control as the windows use it: opening and closing, failures,
 // buttons and their notifications, silence across devices, the status pace.
 #include "AudioCapture.h"
+#include "OpenWait.h"
 #include "TestMedia.h"
 #include "platform/Numbers.h"
 #include "platform/device/DeviceControl.h"
@@ -67,6 +68,7 @@ void DeviceControlTest::openFile(const QString &type, const QString &name)
     mm->setDeviceType(type);
     mm->setFileName(name.isEmpty() ? QString() : path(name));
     mm->setCommand(QStringLiteral("Open"));
+    QVERIFY(OpenWait::Settled(*mm));
 }
 
 void DeviceControlTest::openDisc()
@@ -75,6 +77,7 @@ void DeviceControlTest::openDisc()
     mm->setDeviceType(QStringLiteral("CDAudio"));
     mm->setTimeFormat(MediaControl::FormatTmsf);
     mm->setCommand(QStringLiteral("Open"));
+    QVERIFY(OpenWait::Settled(*mm));
 }
 
 QAbstractButton *DeviceControlTest::button(const char *name) const

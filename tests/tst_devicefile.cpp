@@ -1,5 +1,6 @@
 // The file devices: WAV, MIDI and AVI files played through playbin into a capturing sink.
 #include "AudioCapture.h"
+#include "OpenWait.h"
 #include "TestMedia.h"
 #include "platform/device/DeviceControl.h"
 
@@ -8,7 +9,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 class DeviceFileTest : public QObject
 {
@@ -18,6 +21,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void aStaleEndNeverEndsANewerRange();
     void playsAMillisecondRangeAndStopsAtItsEnd_data();
     void playsAMillisecondRangeAndStopsAtItsEnd();
     void pauseKeepsThePlaceAndPlayButtonResumes_data();
@@ -64,6 +68,7 @@ void DeviceFileTest::open(const QString &type, const QString &name)
     mm->setDeviceType(type);
     mm->setFileName(path(name));
     mm->setCommand(QStringLiteral("Open"));
+    QVERIFY(OpenWait::Settled(*mm));
 }
 
 void DeviceFileTest::playsAMillisecondRangeAndStopsAtItsEnd_data()
@@ -252,6 +257,25 @@ void DeviceFileTest::timeFormatIsMillisecondsOnly()
     mm->setCommand(QStringLiteral("Play"));
     QTRY_COMPARE(mm->Mode(), int(MediaControl::ModeStopped));
     QCOMPARE(mm->Position(), 2500);
+}
+
+// The short range's end reaches the GUI thread only after the next range began.
+void DeviceFileTest::aStaleEndNeverEndsANewerRange()
+{
+    QVERIFY(TestMedia::WriteWav(path(QStringLiteral("long.wav")), 9000));
+    open(QStringLiteral("WaveAudio"), QStringLiteral("long.wav"));
+    mm->setFrom(0);
+    mm->setTo(20);
+    mm->setCommand(QStringLiteral("Play"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the GUI thread busy
+    capture.clear();
+    mm->setFrom(5000);
+    mm->setTo(8000);
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
+    QCOMPARE(mm->Position(), 8000);
+    const qint64 playedMs = capture.frames() * 1000 / AudioCapture::SampleRate;
+    QVERIFY2(playedMs > 2900, qPrintable(QString::number(playedMs)));
 }
 
 QTEST_MAIN(DeviceFileTest)

@@ -1,4 +1,5 @@
 #include "AudioCapture.h"
+#include "OpenWait.h"
 #include "PanelCells.h"
 #include "ScriptedDialog.h"
 #include "TestEnvironment.h"
@@ -174,6 +175,7 @@ private slots:
         UseDisc("disc5.cue");
         Panel p;
         QVERIFY(p.LoadRefreshingByHand());
+        QVERIFY(OpenWait::Settled(*p.mm));
         QApplication::setActiveWindow(&p.form);
         p.form.power->setFocus();
         QStringList order;
@@ -317,6 +319,7 @@ private slots:
         QTest::mouseClick(buttons[button], Qt::LeftButton);
 
         QCOMPARE(p.mm->FileName(), media.filePath(file));
+        QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped)); // nothing plays until Play
         for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
             QCOMPARE(lamp->textColour(), lamp == lamps[button] ? LampOn : LampOff());
@@ -340,10 +343,12 @@ private slots:
         QVERIFY(p.form.Form_Load());
         p.dlg->answers = {media.filePath("broken.wav"), media.filePath("tone.wav")};
         p.form.Command1_Click();
+        QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
         QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
         p.form.Command1_Click();
+        QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
         QCOMPARE(p.form.wav->textColour(), LampOn);
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： tone.wav"));
@@ -373,6 +378,7 @@ private slots:
         QVERIFY(p.form.Form_Load());
         p.dlg->answers = {path};
         p.form.Command1_Click();
+        QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->TrackLength(), 9000000);
         p.form.mm_StatusUpdate();
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 30:00"));

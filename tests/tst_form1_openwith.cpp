@@ -72,27 +72,20 @@ private slots:
         QVERIFY(p.dlg->FileName.isEmpty());
     }
 
+    // The whole disc from its first track, as DISC and then Play from track 1 would: the play
+    // waits in the control for a drive still spinning up.
     void aDiscPlaysFromTrackOne()
     {
         Panel p;
         p.form.OpenWith({MediaArgument::Disc, QStringLiteral("/dev/sr0")});
-        QCOMPARE(p.mm->verbs, (QStringList{"Stop", "Close", "Open", "Stop", "Open", "Play"}));
+        QCOMPARE(p.mm->verbs, (QStringList{"Stop", "Close", "Open", "Play"}));
         QCOMPARE(p.mm->DeviceType(), "CDAudio");
         QCOMPARE(p.mm->TimeFormat(), int(MediaControl::FormatTmsf));
         QCOMPARE(p.mm->From(), 1);
-        QCOMPARE(p.mm->To(), TrackEnd(1, PackMsf(2, 30, 5)));
+        QCOMPARE(p.mm->To(), 0);
         QCOMPARE(p.form.cdaudio->textColour(), LampOn);
         QCOMPARE(p.form.TrackList()->List1->count(), 6);
         QVERIFY(!p.form.track->isHidden());
-    }
-
-    void anEmptyDriveDoesNotPlay()
-    {
-        Panel p;
-        p.mm->tracks = 0;
-        p.form.OpenWith({MediaArgument::Disc, QStringLiteral("/dev/sr0")});
-        QCOMPARE(p.mm->verbs, (QStringList{"Stop", "Close", "Open"}));
-        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
     }
 };
 

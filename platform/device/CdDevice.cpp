@@ -5,6 +5,9 @@
 #include "MediaControl.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr int FramesPerSecond = 75;
@@ -39,12 +42,19 @@ std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, con
     if (!medium || medium->toc().tracks.isEmpty())
         return nullptr;
     GstElement *pipeline = gst_pipeline_new("cd");
-    GstElement *appsrc = gst_element_factory_make("appsrc", nullptr);
-    GstElement *volume = gst_element_factory_make("volume", nullptr);
-    GstElement *convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement *resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement *appsrc = makeElement("appsrc");
+    GstElement *volume = makeElement("volume");
+    GstElement *convert = makeElement("audioconvert");
+    GstElement *resample = makeElement("audioresample");
     GstElement *sink = audioSink();
-    gst_bin_add_many(GST_BIN(pipeline), appsrc, volume, convert, resample, sink, nullptr);
+    const std::array elements{appsrc, volume, convert, resample, sink};
+    for (GstElement *element : elements)
+        if (element)
+            gst_bin_add(GST_BIN(pipeline), element);
+    if (std::find(elements.begin(), elements.end(), nullptr) != elements.end()) {
+        gst_object_unref(gst_object_ref_sink(pipeline));
+        return nullptr;
+    }
     std::unique_ptr<CdDevice> device(new CdDevice(pipeline, volume, std::move(medium), appsrc));
     if (!gst_element_link_many(appsrc, volume, convert, resample, sink, nullptr))
         return nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "DiscMedium.h"
 #include "MediaDevice.h"
 
 #include <memory>
 
-class DiscMedium;
 class DiscSource;
 
 // The CD audio device: a disc in a drive or a disc image (DiscMedium). The
@@ -29,6 +29,8 @@ public:
     bool canEject() const override { return true; }
     void eject() override;
     bool mediumChanged() override;
+    // The disc's table of contents with its CD-Text; none once ejected.
+    const DiscMedium::Toc *toc() const { return medium ? &medium->toc() : nullptr; }
 
     // A frame's start on the disc's timeline, rounded down to the nanosecond.
     static qint64 timeOfFrame(qint64 frame);

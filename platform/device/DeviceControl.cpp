@@ -1,14 +1,10 @@
 #include "DeviceControl.h"
 
 #include "CdDevice.h"
-#include "FileDevice.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
-#include <QToolButton>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -16,124 +12,44 @@ namespace {
 // A second press of Prev within this time goes back a track.
 constexpr qint64 PrevAgainMs = 3000;
 
-constexpr std::array ButtonNames{"Prev", "Next", "Play", "Pause", "Back", "Step", "Stop", "Record", "Eject"};
-
 qint64 steadyMilliseconds()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-GstElement *makeAudioSink()
-{
-    return gst_element_factory_make("autoaudiosink", nullptr);
-}
-
-GstElement *makeVideoSink()
-{
-    GstElement *window = gst_element_factory_make("ximagesink", nullptr);
-    if (window && gst_element_set_state(window, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS) {
-        gst_element_set_state(window, GST_STATE_NULL);
-        return window;
-    }
-    if (window)
-        gst_object_unref(window);
-    // Without a display the picture has nowhere to go; the sound still plays in time.
-    GstElement *nowhere = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(nowhere, "sync", TRUE, nullptr);
-    return nowhere;
-}
-
-// A triangle in the box, its tip at the middle of the right or the left edge.
-QPolygonF triangle(double left, double right, double top, double bottom, bool pointsRight)
-{
-    const double tip = pointsRight ? right : left, base = pointsRight ? left : right;
-    return QPolygonF({QPointF(base, top), QPointF(tip, (top + bottom) / 2), QPointF(base, bottom)});
-}
-
 } // namespace
-
-QIcon DeviceControl::symbol(Button button)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(2, 2);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x20, 0x20, 0x20));
-    switch (button) {
-    case Prev:
-        painter.drawRect(QRectF(3, 3, 2, 10));
-        painter.drawPolygon(triangle(5, 13, 3, 13, false));
-        break;
-    case Next:
-        painter.drawPolygon(triangle(3, 11, 3, 13, true));
-        painter.drawRect(QRectF(11, 3, 2, 10));
-        break;
-    case Play:
-        painter.drawPolygon(triangle(4, 13, 2, 14, true));
-        break;
-    case Pause:
-        painter.drawRect(QRectF(4, 3, 3, 10));
-        painter.drawRect(QRectF(9, 3, 3, 10));
-        break;
-    case Back:
-        painter.drawPolygon(triangle(1, 8, 4, 12, false));
-        painter.drawPolygon(triangle(8, 15, 4, 12, false));
-        break;
-    case Step:
-        painter.drawPolygon(triangle(1, 8, 4, 12, true));
-        painter.drawPolygon(triangle(8, 15, 4, 12, true));
-        break;
-    case Stop:
-        painter.drawRect(QRectF(4, 4, 8, 8));
-        break;
-    case Record:
-        painter.setBrush(QColor(0xC0, 0x10, 0x10));
-        painter.drawEllipse(QRectF(3, 3, 10, 10));
-        break;
-    case Eject:
-        painter.drawPolygon(QPolygonF({QPointF(2, 9), QPointF(8, 3), QPointF(14, 9)}));
-        painter.drawRect(QRectF(2, 11, 12, 2));
-        break;
-    }
-    return QIcon(pixmap);
-}
 
 DeviceControl::DeviceControl(QWidget *parent)
     : MediaControl(parent)
-    , audioSink(makeAudioSink)
-    , videoSink(makeVideoSink)
+    , bar(new TransportBar(this))
     , clock(steadyMilliseconds)
 {
-    if (!gst_is_initialized())
-        gst_init(nullptr, nullptr);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (int i = 0; i < ButtonCount; ++i) {
-        auto *button = new QToolButton(this);
-        button->setObjectName(QLatin1String(ButtonNames[i]));
-        button->setToolTip(QLatin1String(ButtonNames[i]));
-        button->setIcon(symbol(Button(i)));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        // Tab reaches each button in turn; Space presses the focused one, and Enter too (the panel's key handler).
-        button->setFocusPolicy(Qt::StrongFocus);
-        connect(button, &QToolButton::clicked, this, [this, i] { pressed(Button(i)); });
-        row->addWidget(button);
-        buttons[i] = button;
-    }
+    auto *fill = new QHBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(bar);
+    connect(bar, &TransportBar::pressed, this, &DeviceControl::pressed);
+    connect(&engine, &DeviceEngine::deviceOpened, this, [this] { timeFormat = engine.device()->naturalFormat(); });
+    connect(&engine, &DeviceEngine::stateChanged, this, &DeviceControl::updateButtons);
+    connect(&engine, &DeviceEngine::openedLate, this, &MediaControl::Opened);
     connect(&statusTimer, &QTimer::timeout, this, &MediaControl::StatusUpdate);
     updateButtons();
 }
 
-DeviceControl::~DeviceControl() = default;
+DeviceControl::~DeviceControl()
+{
+    // The engine's last word, as it closes, would reach buttons already gone.
+    engine.disconnect(this);
+}
 
 void DeviceControl::setSinkFactories(SinkFactory audio, SinkFactory video)
 {
-    audioSink = audio ? std::move(audio) : SinkFactory(makeAudioSink);
-    videoSink = video ? std::move(video) : SinkFactory(makeVideoSink);
+    engine.setSinkFactories(std::move(audio), std::move(video));
+}
+
+void DeviceControl::setDiscOpener(DeviceEngine::DiscOpener opener)
+{
+    engine.setDiscOpener(std::move(opener));
 }
 
 void DeviceControl::setClock(Clock value)
@@ -158,67 +74,32 @@ void DeviceControl::carryOut(const QString &verb)
 {
     const auto is = [&verb](const char *name) { return verb.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
     if (is("Open")) {
-        openDevice();
-        return;
-    }
-    if (!device)
-        return;
-    if (is("Close")) {
-        device.reset();
-        openDeviceKey.clear();
+        engine.open(deviceType.compare(u"CDAudio", Qt::CaseInsensitive) == 0, deviceType, fileName);
+    } else if (is("Close")) {
+        engine.close();
     } else if (is("Play")) {
-        playRange();
+        engine.play(from, to, timeFormat);
     } else if (is("Stop")) {
-        device->stop();
-    } else if (is("Pause")) {
-        device->pause();
-    } else if (is("Prev")) {
-        device->previousTrack(false);
-    } else if (is("Next")) {
-        device->nextTrack();
-    } else if (is("Step")) {
-        device->step(1);
-    } else if (is("Back")) {
-        device->step(-1);
+        engine.stop();
     } else if (is("Eject")) {
-        device->eject();
+        engine.eject();
+    } else if (MediaDevice *device = engine.device()) {
+        if (is("Pause"))
+            device->pause();
+        else if (is("Prev"))
+            device->previousTrack(false);
+        else if (is("Next"))
+            device->nextTrack();
+        else if (is("Step"))
+            device->step(1);
+        else if (is("Back"))
+            device->step(-1);
     }
-}
-
-void DeviceControl::openDevice()
-{
-    const bool disc = deviceType.compare(u"CDAudio", Qt::CaseInsensitive) == 0;
-    const QString key =
-        disc ? QStringLiteral("CDAudio") : deviceType.toLower() + u'\n' + QFileInfo(fileName).absoluteFilePath();
-    // An ejected or changed disc is read again; anything else already open stays as it is.
-    if (device && key == openDeviceKey && device->hasMedium() && !device->mediumChanged())
-        return;
-    device.reset();
-    openDeviceKey.clear();
-    if (disc)
-        device = CdDevice::open(audioSink);
-    else if (!fileName.isEmpty())
-        device = FileDevice::open(deviceType, fileName, audioSink, videoSink);
-    if (!device)
-        return;
-    openDeviceKey = key;
-    timeFormat = device->naturalFormat();
-    device->setMuted(silent);
-    connect(device.get(), &MediaDevice::stateChanged, this, &DeviceControl::updateButtons);
-}
-
-void DeviceControl::playRange()
-{
-    std::optional<qint64> start, end;
-    if (from && !(start = device->timeOf(*from, timeFormat)))
-        return;
-    if (to && !(end = device->timeOf(*to, timeFormat)))
-        return;
-    device->play(start, end);
 }
 
 void DeviceControl::pressed(Button button)
 {
+    using enum Button;
     switch (button) {
     case Prev:
         pressedPrev();
@@ -227,8 +108,8 @@ void DeviceControl::pressed(Button button)
         setCommand(QStringLiteral("Next"));
         break;
     case Play:
-        if (device && device->isPaused()) {
-            device->resume();
+        if (engine.device() && engine.device()->isPaused()) {
+            engine.device()->resume();
             settle();
         } else {
             setCommand(QStringLiteral("Play"));
@@ -259,7 +140,8 @@ void DeviceControl::pressed(Button button)
 
 void DeviceControl::press(Button button)
 {
-    if (buttonOf(button)->isEnabled())
+    // As a click would: only a button that can act.
+    if (bar->canPress(button))
         pressed(button);
 }
 
@@ -269,60 +151,55 @@ void DeviceControl::pressedPrev()
     const qint64 now = clock();
     const bool again = lastPrevPress && now - *lastPrevPress < PrevAgainMs;
     lastPrevPress = now;
-    if (device)
-        device->previousTrack(again);
+    if (engine.device())
+        engine.device()->previousTrack(again);
     settle();
 }
 
 void DeviceControl::updateButtons()
 {
+    const MediaDevice *device = engine.device();
     const bool ready = device && device->hasMedium();
-    const bool playing = ready && device->isPlaying();
-    buttonOf(Prev)->setEnabled(ready);
-    buttonOf(Next)->setEnabled(ready);
-    buttonOf(Play)->setEnabled(ready && !playing);
-    buttonOf(Pause)->setEnabled(playing);
-    buttonOf(Back)->setEnabled(ready && !playing);
-    buttonOf(Step)->setEnabled(ready && !playing);
-    buttonOf(Stop)->setEnabled(playing || (ready && device->isPaused()));
-    buttonOf(Record)->setEnabled(false);
-    buttonOf(Eject)->setEnabled(ready && device->canEject());
+    bar->showState(ready, ready && device->isPlaying(), ready && device->isPaused(), ready && device->canEject());
 }
 
 void DeviceControl::setTimeFormat(int format)
 {
     if (format != FormatMilliseconds && format != FormatTmsf)
         return;
-    if (device && !device->hasFormat(format))
+    if (engine.device() && !engine.device()->hasFormat(format))
         return;
     timeFormat = format;
 }
 
 qint32 DeviceControl::Tracks() const
 {
-    return device ? device->tracks() : 0;
+    return engine.device() ? engine.device()->tracks() : 0;
 }
 
 qint32 DeviceControl::TrackLength() const
 {
-    return device ? device->trackLength(track, timeFormat) : 0;
+    return engine.device() ? engine.device()->trackLength(track, timeFormat) : 0;
 }
 
 qint32 DeviceControl::Position() const
 {
-    return device ? device->position(timeFormat) : 0;
+    return engine.device() ? engine.device()->position(timeFormat) : 0;
 }
 
 int DeviceControl::Mode() const
 {
-    return device ? device->mode() : ModeNotOpen;
+    if (engine.isOpening())
+        return ModeSeeking;
+    if (engine.isEjected())
+        return ModeOpen;
+    return engine.device() ? engine.device()->mode() : ModeNotOpen;
 }
 
 void DeviceControl::setSilent(bool value)
 {
     silent = value;
-    if (device)
-        device->setMuted(silent);
+    engine.setMuted(silent);
 }
 
 void DeviceControl::setUpdateInterval(int milliseconds)
@@ -331,4 +208,44 @@ void DeviceControl::setUpdateInterval(int milliseconds)
         statusTimer.start(milliseconds);
     else
         statusTimer.stop();
+}
+
+const DiscMedium::Toc *DeviceControl::discToc() const
+{
+    const auto *disc = qobject_cast<const CdDevice *>(engine.device());
+    return disc ? disc->toc() : nullptr;
+}
+
+const DiscMedium::Track *DeviceControl::discTrack(qint32 track) const
+{
+    const DiscMedium::Toc *toc = discToc();
+    if (!toc)
+        return nullptr;
+    const auto found = std::find_if(toc->tracks.begin(), toc->tracks.end(),
+                                    [track](const DiscMedium::Track &t) { return t.number == track; });
+    return found == toc->tracks.end() ? nullptr : &*found;
+}
+
+QString DeviceControl::AlbumTitle() const
+{
+    const DiscMedium::Toc *toc = discToc();
+    return toc ? toc->title : QString();
+}
+
+QString DeviceControl::AlbumPerformer() const
+{
+    const DiscMedium::Toc *toc = discToc();
+    return toc ? toc->performer : QString();
+}
+
+QString DeviceControl::TrackTitle(qint32 track) const
+{
+    const DiscMedium::Track *t = discTrack(track);
+    return t ? t->title : QString();
+}
+
+QString DeviceControl::TrackPerformer(qint32 track) const
+{
+    const DiscMedium::Track *t = discTrack(track);
+    return t ? t->performer : QString();
 }

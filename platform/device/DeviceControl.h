@@ -1,19 +1,18 @@
 #pragma once
 
+#include "DeviceEngine.h"
 #include "MediaControl.h"
-#include "MediaDevice.h"
+#include "TransportBar.h"
 
 #include <QTimer>
 
-#include <array>
 #include <functional>
-#include <memory>
 #include <optional>
 
-class QToolButton;
-
-// The device control: nine transport buttons over the one open media device,
-// a CD (CdDevice) or a media file (FileDevice).
+// GUI thread only; the devices' waiting is the engine's, on its worker.
+// The device control: the panel's properties and verbs, the transport bar's
+// presses and the status pace, over the engine that holds the one open media
+// device, a CD (CdDevice) or a media file (FileDevice).
 class DeviceControl : public MediaControl
 {
     Q_OBJECT
@@ -26,6 +25,8 @@ public:
     // opened from now on play into. An empty factory brings back the control's
     // own (autoaudiosink; ximagesink in a window of the video's own).
     void setSinkFactories(SinkFactory audio, SinkFactory video);
+    // For tests: what finds the disc of CD devices opened from now on; empty brings back DiscMedium::open.
+    void setDiscOpener(DeviceEngine::DiscOpener opener);
     // For tests: the clock, in milliseconds, that times the user's Prev presses.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock);
@@ -52,29 +53,24 @@ public:
     int UpdateInterval() const override { return statusTimer.isActive() ? statusTimer.interval() : 0; }
     void setUpdateInterval(int milliseconds) override;
     void press(Button button) override;
-    // The disc's table of contents does not carry CD-Text yet: none is reported.
-    QString AlbumTitle() const override { return {}; }
-    QString AlbumPerformer() const override { return {}; }
-    QString TrackTitle(qint32) const override { return {}; }
-    QString TrackPerformer(qint32) const override { return {}; }
+    QString AlbumTitle() const override;
+    QString AlbumPerformer() const override;
+    QString TrackTitle(qint32 track) const override;
+    QString TrackPerformer(qint32 track) const override;
 
 private:
-    using enum Button;
-    static constexpr int ButtonCount = int(Eject) + 1;
-
-    // The usual media symbol of a button.
-    static QIcon symbol(Button button);
     void carryOut(const QString &verb);
-    void openDevice();
-    void playRange();
     void pressed(Button button);
     void pressedPrev();
     // What every verb and press ends with: the range is forgotten, the buttons follow the device.
     void settle();
     void updateButtons();
-    QToolButton *buttonOf(Button button) const { return buttons[size_t(button)]; }
+    // The open disc's table of contents and one track of it; none for a file, an empty tray or a missing track.
+    const DiscMedium::Toc *discToc() const;
+    const DiscMedium::Track *discTrack(qint32 track) const;
 
-    std::array<QToolButton *, ButtonCount> buttons{};
+    TransportBar *bar;
+    DeviceEngine engine;
     QString deviceType;
     QString fileName;
     int timeFormat = FormatMilliseconds;
@@ -83,10 +79,6 @@ private:
     qint32 track = 0;
     bool silent = false;
     QTimer statusTimer;
-    SinkFactory audioSink;
-    SinkFactory videoSink;
     Clock clock;
     std::optional<qint64> lastPrevPress;
-    std::unique_ptr<MediaDevice> device;
-    QString openDeviceKey; // what "Open" asked for when `device` was opened
 };

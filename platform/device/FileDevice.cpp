@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -68,6 +69,8 @@ bool typeAccepts(const QString &type, Kind kind)
 
 // Notes, from the streaming threads, whether any data reached a sink: a file
 // cut short after its headers prerolls as if it were fine, with nothing in it.
+// The probe keeps its own share of the flag, as a streaming thread may still be
+// in it when the watch goes.
 class ArrivalWatch
 {
 public:
@@ -76,7 +79,7 @@ public:
     {
         if (pad)
             probe = gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                                      &ArrivalWatch::onData, &arrived, nullptr);
+                                      &ArrivalWatch::onData, new Flag(arrived), &ArrivalWatch::release);
     }
     ~ArrivalWatch()
     {
@@ -85,18 +88,23 @@ public:
             gst_object_unref(pad);
         }
     }
-    bool anyArrived() const { return arrived; }
+    ArrivalWatch(const ArrivalWatch &) = delete;
+    ArrivalWatch &operator=(const ArrivalWatch &) = delete;
+    bool anyArrived() const { return *arrived; }
 
 private:
+    using Flag = std::shared_ptr<std::atomic<bool>>;
+
     static GstPadProbeReturn onData(GstPad *, GstPadProbeInfo *, gpointer flag)
     {
-        static_cast<std::atomic<bool> *>(flag)->store(true);
+        (*static_cast<Flag *>(flag))->store(true);
         return GST_PAD_PROBE_OK;
     }
+    static void release(gpointer flag) { delete static_cast<Flag *>(flag); }
 
     GstPad *const pad;
     gulong probe = 0;
-    std::atomic<bool> arrived = false;
+    const Flag arrived = std::make_shared<std::atomic<bool>>(false);
 };
 
 void onElementSetup(GstElement *, GstElement *element, gpointer)
@@ -118,11 +126,19 @@ std::unique_ptr<FileDevice> FileDevice::open(const QString &type, const QString 
         kind = kindOfName(path);
     if (!kind || !typeAccepts(type, *kind))
         return nullptr;
-    GstElement *playbin = gst_element_factory_make("playbin", nullptr);
+    GstElement *playbin = makeElement("playbin");
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     GstElement *sound = audioSink();
     // Sound-only files get a sink for pictures too, so that playbin never makes its own.
-    GstElement *picture = *kind == Kind::Avi ? videoSink() : gst_element_factory_make("fakesink", nullptr);
+    GstElement *picture = *kind == Kind::Avi ? videoSink() : makeElement("fakesink");
+    if (!playbin || !sound || !picture) {
+        if (!sound || !picture)
+            qWarning("Cannot open %s: no sink to play it into", qPrintable(path));
+        for (GstElement *made : {playbin, sound, picture})
+            if (made)
+                gst_object_unref(gst_object_ref_sink(made));
+        return nullptr;
+    }
     g_object_set(playbin, "uri", uri.constData(), "audio-sink", sound, "video-sink", picture, "flags",
                  *kind == Kind::Avi ? PlayVideo | PlayAudio | SoftVolume : PlayAudio | SoftVolume, nullptr);
     g_signal_connect(playbin, "element-setup", G_CALLBACK(onElementSetup), nullptr);

@@ -75,6 +75,8 @@ public:
 
 signals:
     void StatusUpdate();
+    // An "Open" that took longer than a brief wait is done: the device is open and ready now.
+    void Opened();
     // Sent when the button is pressed, before the control carries out its own action.
     void PauseClick();
     void StopClick();

@@ -3,11 +3,13 @@
 #include "MediaControl.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 // Long enough for a soundfont to load, short enough that a bad file fails at once.
 constexpr GstClockTime PrerollLimit = 5 * GST_SECOND;
+constexpr GstClockTime PrerollSlice = 10 * GST_MSECOND;
 
 } // namespace
 
@@ -16,16 +18,27 @@ MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget)
     , muteTarget(muteTarget)
 {
     gst_object_ref_sink(pipeline);
+    // A bus watch would need GLib's main loop, which Qt's event loop need not be.
     GstBus *bus = gst_element_get_bus(pipeline);
-    busWatch = gst_bus_add_watch(bus, &MediaDevice::onBusMessage, this);
+    gst_bus_set_sync_handler(bus, &MediaDevice::onSyncMessage, this, nullptr);
     gst_object_unref(bus);
 }
 
 MediaDevice::~MediaDevice()
 {
     shutDown();
-    g_source_remove(busWatch);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
     gst_object_unref(pipeline);
+}
+
+GstElement *MediaDevice::makeElement(const char *factory)
+{
+    GstElement *element = gst_element_factory_make(factory, nullptr);
+    if (!element)
+        qWarning("Cannot open the device: GStreamer has no element \"%s\"", factory);
+    return element;
 }
 
 void MediaDevice::shutDown()
@@ -37,7 +50,13 @@ bool MediaDevice::preroll()
 {
     if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return false;
-    return gst_element_get_state(pipeline, nullptr, nullptr, PrerollLimit) == GST_STATE_CHANGE_SUCCESS;
+    // An error need not fail the state change: it ends the wait at once.
+    for (GstClockTime waited = 0; waited < PrerollLimit && !failed; waited += PrerollSlice) {
+        const GstStateChangeReturn result = gst_element_get_state(pipeline, nullptr, nullptr, PrerollSlice);
+        if (result != GST_STATE_CHANGE_ASYNC)
+            return result == GST_STATE_CHANGE_SUCCESS && !failed;
+    }
+    return false;
 }
 
 void MediaDevice::setTracks(const QList<Track> &tracks, qint64 startTime)
@@ -128,8 +147,11 @@ void MediaDevice::run(qint64 start, qint64 end)
 
 bool MediaDevice::seek(qint64 start, qint64 end)
 {
-    return gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, end);
+    GstEvent *event = gst_event_new_seek(1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                         GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, end);
+    // Counted first: the seek's own messages may come before sending it returns.
+    ++lastSeek;
+    return gst_element_send_event(pipeline, event);
 }
 
 void MediaDevice::resume()
@@ -225,34 +247,82 @@ void MediaDevice::setState(State next)
     emit stateChanged();
 }
 
-gboolean MediaDevice::onBusMessage(GstBus *, GstMessage *message, gpointer device)
+GstBusSyncReply MediaDevice::onSyncMessage(GstBus *, GstMessage *message, gpointer device)
 {
     auto *self = static_cast<MediaDevice *>(device);
     switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_WARNING: {
+        GError *error = nullptr;
+        gchar *details = nullptr;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            gst_message_parse_error(message, &error, &details);
+        else
+            gst_message_parse_warning(message, &error, &details);
+        qWarning("%s from %s: %s (%s)", GST_MESSAGE_TYPE_NAME(message), GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
+                 error->message, details ? details : "");
+        g_error_free(error);
+        g_free(details);
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING)
+            break;
+        self->failed = true;
+        [[fallthrough]];
+    }
     case GST_MESSAGE_ASYNC_DONE:
-        if (self->seeking) {
-            self->seeking = false;
-            emit self->stateChanged();
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_CLOCK_LOST: {
+        // Stamped now with the seek it follows: the GUI thread may see it only after newer seeks.
+        const quint64 seek = self->lastSeek;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE)
+            self->prerolledSeek = seek;
+        const bool afterPreroll = self->prerolledSeek == seek;
+        // To the device's own thread; a message still queued when the device goes is dropped with it.
+        std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
+        QMetaObject::invokeMethod(
+            self, [self, held, seek, afterPreroll] { self->onBusMessage(held.get(), seek == self->lastSeek && afterPreroll); },
+            Qt::QueuedConnection);
+        break;
+    }
+    default:
+        break;
+    }
+    return GST_BUS_DROP;
+}
+
+void MediaDevice::onBusMessage(GstMessage *message, bool ofLatestSeek)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (seeking && ofLatestSeek) {
+            seeking = false;
+            emit stateChanged();
         }
         break;
     case GST_MESSAGE_EOS:
         // An end left over from a range that a newer "Play" replaced is not this range's end.
-        if (self->state == State::Playing && !self->seeking) {
-            self->parked = self->rangeEnd;
-            gst_element_set_state(self->pipeline, GST_STATE_PAUSED);
-            self->setState(State::Stopped);
+        if (state == State::Playing && ofLatestSeek) {
+            parked = rangeEnd;
+            seeking = false;
+            gst_element_set_state(pipeline, GST_STATE_PAUSED);
+            setState(State::Stopped);
         }
         break;
     case GST_MESSAGE_ERROR:
-        if (self->state == State::Playing) {
-            self->parked = self->place().time;
-            self->seeking = false;
-            gst_element_set_state(self->pipeline, GST_STATE_PAUSED);
-            self->setState(State::Stopped);
+        if (state == State::Playing) {
+            parked = place().time;
+            seeking = false;
+            gst_element_set_state(pipeline, GST_STATE_PAUSED);
+            setState(State::Stopped);
+        }
+        break;
+    case GST_MESSAGE_CLOCK_LOST:
+        // The pipeline picks a new clock on its way back to playing.
+        if (state == State::Playing) {
+            gst_element_set_state(pipeline, GST_STATE_PAUSED);
+            gst_element_set_state(pipeline, GST_STATE_PLAYING);
         }
         break;
     default:
         break;
     }
-    return G_SOURCE_CONTINUE;
 }

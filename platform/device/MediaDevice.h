@@ -5,12 +5,15 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
 // Makes a fresh sink element each time it is called; the pipeline takes it over.
 using SinkFactory = std::function<GstElement *()>;
 
+// Made and freed on the engine's worker thread, used on the GUI thread in
+// between; its bus messages reach it on the thread it belongs to, queued.
 // One open medium behind the device control: a GStreamer pipeline and the
 // medium's tracks on one timeline in nanoseconds. The pipeline only runs while
 // playing; otherwise the device just remembers where it stands. Subclasses
@@ -32,7 +35,11 @@ public:
     virtual bool canEject() const { return false; }
     virtual void eject() {}
     // Whether another medium went in since the device read its own; only a drive can tell.
+    // Called on the worker thread while the device may be playing on the GUI thread.
     virtual bool mediumChanged() { return false; }
+
+    // An element of the factory's kind; none, with the reason logged, when GStreamer has no such element.
+    static GstElement *makeElement(const char *factory);
 
     qint32 tracks() const { return qint32(trackTable.size()); }
     int mode() const;
@@ -92,7 +99,9 @@ protected:
 private:
     enum class State { Stopped, Playing, Paused, NoMedium };
 
-    static gboolean onBusMessage(GstBus *bus, GstMessage *message, gpointer device);
+    static GstBusSyncReply onSyncMessage(GstBus *bus, GstMessage *message, gpointer device);
+    // `ofLatestSeek`: posted after the latest seek prerolled, and no seek since.
+    void onBusMessage(GstMessage *message, bool ofLatestSeek);
     qint64 mediaEnd() const;
     int trackIndexAt(qint64 time) const;
     // The end of the run of playable tracks from the track holding `time`; `time` itself when that is not playable.
@@ -102,7 +111,10 @@ private:
     void setState(State next);
 
     GstElement *const muteTarget;
-    guint busWatch = 0;
+    // Each seek's own sequence number: only messages of the latest one end a seek or a range.
+    std::atomic<quint64> lastSeek = 0;
+    std::atomic<quint64> prerolledSeek = 0; // the last seek whose preroll was done
+    std::atomic<bool> failed = false; // an error came since the device was made
     QList<Track> trackTable;
     State state = State::Stopped;
     bool seeking = false;

@@ -1,0 +1,114 @@
+// A disc that takes its time to open: the GUI thread goes on, Play waits for
+// the disc, Stop and Close cancel the open.
+#include "AudioCapture.h"
+#include "SlowMedium.h"
+#include "TestMedia.h"
+#include "platform/device/DeviceControl.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+class DeviceSlowOpenTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void openThenPlayPlaysOnceReady();
+    void stopOrCloseWhileOpeningCancels_data();
+    void stopOrCloseWhileOpeningCancels();
+
+private:
+    void openDisc();
+
+    QTemporaryDir folder;
+    AudioCapture capture;
+    std::unique_ptr<DeviceControl> mm;
+};
+
+void DeviceSlowOpenTest::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    QVERIFY(TestMedia::WriteStandardSet(folder.path()));
+    qputenv("VANTREL_CD_DEVICE", folder.filePath(QStringLiteral("disc5.cue")).toLocal8Bit());
+}
+
+void DeviceSlowOpenTest::init()
+{
+    mm = std::make_unique<DeviceControl>();
+    capture.attach(*mm);
+    capture.clear();
+    // A drive that spins up for 600 ms before its table of contents, then reads slowly.
+    mm->setDiscOpener([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return std::make_unique<SlowMedium>(DiscMedium::open(), 300, 100);
+    });
+}
+
+void DeviceSlowOpenTest::cleanup()
+{
+    mm.reset();
+}
+
+void DeviceSlowOpenTest::openDisc()
+{
+    mm->setFileName(QString());
+    mm->setDeviceType(QStringLiteral("CDAudio"));
+    mm->setTimeFormat(MediaControl::FormatTmsf);
+    mm->setCommand(QStringLiteral("Open"));
+}
+
+void DeviceSlowOpenTest::openThenPlayPlaysOnceReady()
+{
+    QElapsedTimer ticks;
+    qint64 longestGap = 0;
+    QTimer tick;
+    ticks.start();
+    connect(&tick, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, ticks.restart()); });
+    tick.start(10);
+    QSignalSpy opened(mm.get(), &MediaControl::Opened);
+
+    openDisc();
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeSeeking));
+    QCOMPARE(mm->Tracks(), 0);
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+    QCOMPARE(mm->Tracks(), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
+    mm->setCommand(QStringLiteral("Eject"));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeOpen));
+    QTest::qWait(300);
+    QVERIFY2(longestGap < 50, qPrintable(QStringLiteral("GUI thread stalled %1 ms").arg(longestGap)));
+}
+
+void DeviceSlowOpenTest::stopOrCloseWhileOpeningCancels_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::newRow("Stop") << "Stop";
+    QTest::newRow("Close") << "Close";
+}
+
+void DeviceSlowOpenTest::stopOrCloseWhileOpeningCancels()
+{
+    QFETCH(QString, verb);
+    QSignalSpy opened(mm.get(), &MediaControl::Opened);
+    openDisc();
+    mm->setCommand(QStringLiteral("Play"));
+    mm->setCommand(verb);
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
+    QTest::qWait(1200); // the open under way ends unseen
+    QCOMPARE(opened.size(), 0);
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
+    QCOMPARE(capture.frames(), 0);
+}
+
+QTEST_MAIN(DeviceSlowOpenTest)
+#include "tst_deviceslowopen.moc"
