@@ -8,6 +8,7 @@
 #include "platform/device/DiscSource.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -74,6 +75,7 @@ private slots:
     void prevNextStepAndBack();
     void pauseAndPlayButtonResume();
     void ejectReleasesTheImage();
+    void cdTextOfTheOpenDisc();
     void missingDiscFailsOpen_data();
     void missingDiscFailsOpen();
     void freedSourceIsNeverCalledBack();
@@ -343,6 +345,30 @@ void DeviceCdTest::pauseAndPlayButtonResume()
     QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
     QTRY_VERIFY(framesIntoTrack(mm->Position()) > framesIntoTrack(paused));
     QCOMPARE(ByteOf(mm->Position(), 0), 1);
+}
+
+void DeviceCdTest::cdTextOfTheOpenDisc()
+{
+    // disc5's sound under a sheet that names the album and some of its two tracks.
+    QFile sheet(folder.filePath(QStringLiteral("titled.cue")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.write("TITLE \"Night Songs\"\nPERFORMER \"Caf\xc3\xa9 Trio\"\nFILE \"disc5.bin\" BINARY\n"
+                "  TRACK 01 AUDIO\n    TITLE \"First\"\n    INDEX 01 00:00:00\n"
+                "  TRACK 02 AUDIO\n    PERFORMER Solo\n    INDEX 01 00:04:10\n");
+    sheet.close();
+    openDisc(sheet.fileName());
+    QTRY_COMPARE(mm->Tracks(), 2);
+    QCOMPARE(mm->AlbumTitle(), QStringLiteral("Night Songs"));
+    QCOMPARE(mm->AlbumPerformer(), QStringLiteral("Café Trio"));
+    QCOMPARE(mm->TrackTitle(1), QStringLiteral("First"));
+    QCOMPARE(mm->TrackPerformer(1), QString());
+    QCOMPARE(mm->TrackCaption(2), QStringLiteral("Track 02"));
+    QCOMPARE(mm->TrackPerformer(2), QStringLiteral("Solo"));
+    QCOMPARE(mm->TrackTitle(3), QString());
+
+    mm->setCommand(QStringLiteral("Eject"));
+    QCOMPARE(mm->AlbumTitle(), QString());
+    QCOMPARE(mm->TrackTitle(1), QString());
 }
 
 void DeviceCdTest::ejectReleasesTheImage()
