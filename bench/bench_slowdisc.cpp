@@ -2,18 +2,24 @@
 // 300 ms a read): from "Play" of a track to the first buffer at the sink,
 // for a drive that must spin up first (2 s) and for one already turning, and
 // for a jump to another track while playing (a cell click). Medians of five.
+// Then, through the device control with a drive spinning up for 2 s before its
+// table of contents: the longest GUI-thread stall in each step.
 #include "AudioCapture.h"
 #include "SlowMedium.h"
+#include "StallMeter.h"
 #include "TestMedia.h"
+#include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
-#include "platform/device/MediaControl.h"
+#include "platform/device/DeviceControl.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,11 +50,49 @@ double firstAudioMs(AudioCapture &capture, const std::function<void()> &play)
     return double(capture.firstBufferTime() - start) / 1000;
 }
 
+// Each step runs until its effect is seen and 300 ms more.
+void printStalls(AudioCapture &capture)
+{
+    DeviceControl mm;
+    capture.attach(mm);
+    mm.setDiscOpener([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(SpinUpMs));
+        return std::make_unique<SlowMedium>(DiscMedium::open(), 0, ReadMs);
+    });
+    mm.setDeviceType(QStringLiteral("CDAudio"));
+    mm.setTimeFormat(MediaControl::FormatTmsf);
+    StallMeter meter;
+    const auto step = [&](const char *name, const std::function<void()> &verbs, const std::function<bool()> &done) {
+        meter.restart();
+        capture.clear();
+        verbs();
+        const bool seen = QTest::qWaitFor(done, 10000);
+        QTest::qWait(300);
+        std::printf("  %-28s %3lld ms%s\n", name, static_cast<long long>(meter.longestGap()), seen ? "" : " (never done)");
+    };
+    const auto heard = [&] { return capture.peak() > 1000; };
+    const auto mode = [&](int m) { return [&mm, m] { return mm.Mode() == m; }; };
+    std::printf("longest GUI-thread stall, %d ms spin-up, %d ms a read:\n", SpinUpMs, ReadMs);
+    step("open", [&] { mm.setCommand(QStringLiteral("Open")); }, [&] { return mm.Tracks() > 0; });
+    step("play", [&] { mm.setCommand(QStringLiteral("Play")); }, heard);
+    step("cell click (another track)", [&] {
+        mm.setCommand(QStringLiteral("Open"));
+        mm.setTrack(3);
+        mm.setFrom(3);
+        mm.setTo(Numbers::TrackEnd(3, mm.TrackLength()));
+        mm.setCommand(QStringLiteral("Play"));
+    }, heard);
+    step("pause", [&] { mm.setCommand(QStringLiteral("Pause")); }, mode(MediaControl::ModePaused));
+    step("stop", [&] { mm.setCommand(QStringLiteral("Stop")); }, mode(MediaControl::ModeStopped));
+    step("eject", [&] { mm.setCommand(QStringLiteral("Eject")); }, mode(MediaControl::ModeOpen));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     gst_init(&argc, &argv);
     QTemporaryDir folder;
     const QString cue = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("disc"), TestMedia::AudioTracks({5, 5, 5}));
@@ -72,5 +116,6 @@ int main(int argc, char **argv)
     std::printf("  spinning up for %d ms first: %.0f ms\n", SpinUpMs, median(spinning));
     std::printf("  drive already turning:       %.0f ms\n", median(turning));
     std::printf("  another track while playing: %.0f ms\n", median(jump));
+    printStalls(capture);
     return 0;
 }

@@ -1,14 +1,16 @@
-// A disc that takes its time to open: the GUI thread goes on, Play waits for
-// the disc, Stop and Close cancel the open.
+// A disc that takes its time to open and reads slowly: the GUI thread goes on
+// through open, play, cell clicks, pause, stop and eject; Play waits for the
+// disc, Stop and Close cancel the open.
 #include "AudioCapture.h"
 #include "SlowMedium.h"
+#include "StallMeter.h"
 #include "TestMedia.h"
+#include "platform/Numbers.h"
 #include "platform/device/DeviceControl.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -23,6 +25,8 @@ private slots:
     void init();
     void cleanup();
     void openThenPlayPlaysOnceReady();
+    void verbsWhilePlayingNeverStall_data();
+    void verbsWhilePlayingNeverStall();
     void stopOrCloseWhileOpeningCancels_data();
     void stopOrCloseWhileOpeningCancels();
 
@@ -68,12 +72,7 @@ void DeviceSlowOpenTest::openDisc()
 
 void DeviceSlowOpenTest::openThenPlayPlaysOnceReady()
 {
-    QElapsedTimer ticks;
-    qint64 longestGap = 0;
-    QTimer tick;
-    ticks.start();
-    connect(&tick, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, ticks.restart()); });
-    tick.start(10);
+    StallMeter meter;
     QSignalSpy opened(mm.get(), &MediaControl::Opened);
 
     openDisc();
@@ -86,7 +85,43 @@ void DeviceSlowOpenTest::openThenPlayPlaysOnceReady()
     mm->setCommand(QStringLiteral("Eject"));
     QCOMPARE(mm->Mode(), int(MediaControl::ModeOpen));
     QTest::qWait(300);
-    QVERIFY2(longestGap < 50, qPrintable(QStringLiteral("GUI thread stalled %1 ms").arg(longestGap)));
+    QVERIFY2(meter.longestGap() < 50, qPrintable(QStringLiteral("GUI thread stalled %1 ms").arg(meter.longestGap())));
+}
+
+void DeviceSlowOpenTest::verbsWhilePlayingNeverStall_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("cell click") << "Play" << int(MediaControl::ModePlaying);
+    QTest::newRow("Pause") << "Pause" << int(MediaControl::ModePaused);
+    QTest::newRow("Stop") << "Stop" << int(MediaControl::ModeStopped);
+}
+
+void DeviceSlowOpenTest::verbsWhilePlayingNeverStall()
+{
+    QFETCH(QString, verb);
+    QFETCH(int, mode);
+    QSignalSpy opened(mm.get(), &MediaControl::Opened);
+    openDisc();
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
+
+    StallMeter meter;
+    if (verb == u"Play") {
+        // As a click on track 3's cell: Open (the media check), then its range.
+        mm->setCommand(QStringLiteral("Open"));
+        mm->setTrack(3);
+        mm->setFrom(3);
+        mm->setTo(Numbers::TrackEnd(3, mm->TrackLength()));
+    }
+    capture.clear();
+    mm->setCommand(verb);
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), mode, 10000);
+    if (verb == u"Play")
+        QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
+    QTest::qWait(300);
+    QVERIFY2(meter.longestGap() < 50, qPrintable(QStringLiteral("GUI thread stalled %1 ms").arg(meter.longestGap())));
 }
 
 void DeviceSlowOpenTest::stopOrCloseWhileOpeningCancels_data()
