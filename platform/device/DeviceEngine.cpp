@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <malloc.h>
+
 namespace {
 
 // An image or a spun-up drive opens within it, and the caller finds the device ready.
@@ -223,6 +225,9 @@ void DeviceEngine::dispose(std::unique_ptr<MediaDevice> device, bool eject)
         if (eject)
             leaving->eject();
         delete leaving;
+        // A soundfont is tens of megabytes, freed in the arenas of the streaming threads that loaded it;
+        // malloc would keep it there for later.
+        malloc_trim(0);
     });
 }
 

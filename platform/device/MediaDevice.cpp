@@ -286,6 +286,8 @@ GstBusSyncReply MediaDevice::onSyncMessage(GstBus *, GstMessage *message, gpoint
     default:
         break;
     }
+    // Dropping it is ours to do: a message left holds its source, and through it the pipeline, for ever.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
