@@ -1,5 +1,6 @@
 // The CD device on generated disc images, read through libcdio as a drive would be.
 #include "AudioCapture.h"
+#include "OpenWait.h"
 #include "TestMedia.h"
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
@@ -100,6 +101,7 @@ void DeviceCdTest::initTestCase()
 void DeviceCdTest::init()
 {
     mm = std::make_unique<DeviceControl>();
+    mm->setOpenWait(OpenWait::FastMediaMs);
     mm->setSinkFactories(capture.factory(), nullptr);
     capture.clear();
 }

@@ -40,6 +40,7 @@ class TestForm1Media : public QObject
 
         Panel()
         {
+            mm->setOpenWait(OpenWait::FastMediaMs);
             capture.attach(*mm);
             form.show();
         }

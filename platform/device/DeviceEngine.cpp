@@ -11,8 +11,6 @@
 
 namespace {
 
-// An image or a spun-up drive opens within it, and the caller finds the device ready.
-constexpr int BriefWaitMs = 100;
 
 GstElement *makeAudioSink()
 {
@@ -143,6 +141,11 @@ std::unique_ptr<MediaDevice> DeviceEngine::makeDevice(const Opening &job)
     return FileDevice::open(job.type, job.fileName, job.audioSink, job.videoSink);
 }
 
+void DeviceEngine::setBriefWait(int milliseconds)
+{
+    briefWaitMs = milliseconds;
+}
+
 void DeviceEngine::waitBriefly(const std::shared_ptr<void> &job)
 {
     if (waitLoop) // already inside a wait: this one goes on by itself
@@ -150,7 +153,7 @@ void DeviceEngine::waitBriefly(const std::shared_ptr<void> &job)
     QEventLoop loop;
     waitLoop = &loop;
     awaited = job;
-    QTimer::singleShot(BriefWaitMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(briefWaitMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     waitLoop = nullptr;
     awaited.reset();

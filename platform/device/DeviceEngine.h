@@ -29,6 +29,8 @@ public:
 
     void setSinkFactories(SinkFactory audio, SinkFactory video);
     void setDiscOpener(DiscOpener opener);
+    // How long an "Open" waits for its device before it goes on in the background.
+    void setBriefWait(int milliseconds);
 
     // Opens a CD (`disc`) or the file unless it is already open or opening; a
     // disc is read again when the drive reports another one. The device is
@@ -90,6 +92,8 @@ private:
     std::unique_ptr<MediaDevice> current;
     QString currentKey; // what "Open" asked for when `current` was opened
     bool ejected = false;
+    // An image or a spun-up drive opens within it, and the caller finds the device ready.
+    int briefWaitMs = 100;
     std::shared_ptr<Opening> opening;
     std::shared_ptr<Check> checking;
     std::shared_ptr<void> awaited;
