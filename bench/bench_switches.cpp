@@ -63,6 +63,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Made first, as the panel makes it before anything plays.
+    DeviceControl mm;
+    mm.setSinkFactories(fakeSink, fakeSink);
     QTemporaryDir folder;
     const QDir dir(folder.path());
     const QString wav = dir.filePath(QStringLiteral("tone.wav")), midi = dir.filePath(QStringLiteral("tune.mid")),
@@ -74,8 +77,6 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("VANTREL_CD_DEVICE", cue.toLocal8Bit());
-    DeviceControl mm;
-    mm.setSinkFactories(fakeSink, fakeSink);
     const QList<std::pair<QString, QString>> round{{QStringLiteral("CDAudio"), QString()},
                                                    {QStringLiteral("WaveAudio"), wav},
                                                    {QStringLiteral("CDAudio"), QString()},

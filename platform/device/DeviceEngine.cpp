@@ -64,6 +64,10 @@ DeviceEngine::DeviceEngine()
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
+    // Each new pipeline's streaming threads would otherwise spread what they allocate
+    // (a soundfont's tens of megabytes) over ever more malloc arenas, each keeping its
+    // fragments: the process grew by 40 MB over a hundred source switches.
+    mallopt(M_ARENA_MAX, 2);
     worker.setObjectName(QStringLiteral("device worker"));
     workerContext.moveToThread(&worker);
     worker.start();
