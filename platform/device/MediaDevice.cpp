@@ -291,6 +291,14 @@ GstBusSyncReply MediaDevice::onSyncMessage(GstBus *, GstMessage *message, gpoint
     return GST_BUS_DROP;
 }
 
+void MediaDevice::haltAt(qint64 time)
+{
+    parked = time;
+    seeking = false;
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    setState(State::Stopped);
+}
+
 void MediaDevice::onBusMessage(GstMessage *message, bool ofLatestSeek)
 {
     switch (GST_MESSAGE_TYPE(message)) {
@@ -302,20 +310,12 @@ void MediaDevice::onBusMessage(GstMessage *message, bool ofLatestSeek)
         break;
     case GST_MESSAGE_EOS:
         // An end left over from a range that a newer "Play" replaced is not this range's end.
-        if (state == State::Playing && ofLatestSeek) {
-            parked = rangeEnd;
-            seeking = false;
-            gst_element_set_state(pipeline, GST_STATE_PAUSED);
-            setState(State::Stopped);
-        }
+        if (state == State::Playing && ofLatestSeek)
+            haltAt(rangeEnd);
         break;
     case GST_MESSAGE_ERROR:
-        if (state == State::Playing) {
-            parked = place().time;
-            seeking = false;
-            gst_element_set_state(pipeline, GST_STATE_PAUSED);
-            setState(State::Stopped);
-        }
+        if (state == State::Playing)
+            haltAt(place().time);
         break;
     case GST_MESSAGE_CLOCK_LOST:
         // The pipeline picks a new clock on its way back to playing.

@@ -109,6 +109,8 @@ private:
     void run(qint64 start, qint64 end);
     void moveTo(qint64 target);
     void setState(State next);
+    // Playing ends on its own (the range's end, an error): the device stops there.
+    void haltAt(qint64 time);
 
     GstElement *const muteTarget;
     // Each seek's own sequence number: only messages of the latest one end a seek or a range.
