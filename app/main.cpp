@@ -31,12 +31,10 @@ int main(int argc, char **argv)
     }
 
     auto *control = new DeviceControl;
-    // The disc is read while the panel maps; its cells light as soon as it is known.
-    control->setOpenWait(0);
+    // The disc is read once the panel is up; its cells light as soon as the disc is known.
+    control->holdMedia(true);
     Form1 form(control, new CommonDialog);
-    const bool loaded = form.Form_Load();
-    control->setOpenWait(DeviceEngine::BriefWaitMs);
-    if (!loaded) {
+    if (!form.Form_Load()) {
         if (wanted && !DesktopLink::HandOver(title, wanted->Uri()))
             qWarning().noquote() << "vantrel-audio: the running copy did not answer";
         return 0;
@@ -52,6 +50,7 @@ int main(int argc, char **argv)
         form.activateWindow();
     });
     form.show();
+    QTimer::singleShot(0, control, [control] { control->holdMedia(false); });
     // On the bus only once the panel is on its way to the screen: connecting
     // and registering cost milliseconds the window need not wait for.
     QTimer::singleShot(0, &link, [&link, &title, &wanted] {

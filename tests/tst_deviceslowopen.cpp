@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -29,6 +30,7 @@ private slots:
     void verbsWhilePlayingNeverStall();
     void stopOrCloseWhileOpeningCancels_data();
     void stopOrCloseWhileOpeningCancels();
+    void heldMediaAreTouchedOnlyOnceReleased();
 
 private:
     void openDisc();
@@ -143,6 +145,35 @@ void DeviceSlowOpenTest::stopOrCloseWhileOpeningCancels()
     QCOMPARE(opened.size(), 0);
     QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
     QCOMPARE(capture.frames(), 0);
+}
+
+
+// The start-up holds the media until the panel is up: an "Open" and a "Play"
+// asked meanwhile return at once, touch no medium, and are done on release.
+void DeviceSlowOpenTest::heldMediaAreTouchedOnlyOnceReleased()
+{
+    auto opens = std::make_shared<std::atomic<int>>(0);
+    mm->setDiscOpener([opens] {
+        ++*opens;
+        return DiscMedium::open();
+    });
+    QSignalSpy opened(mm.get(), &MediaControl::Opened);
+    mm->holdMedia(true);
+    openDisc();
+    mm->setFrom(2);
+    mm->setCommand(QStringLiteral("Play"));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeSeeking));
+    QCOMPARE(mm->Tracks(), 0);
+    QTest::qWait(300);
+    QCOMPARE(opens->load(), 0);
+    QCOMPARE(opened.count(), 0);
+
+    mm->holdMedia(false);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 20000);
+    QCOMPARE(opens->load(), 1);
+    QCOMPARE(mm->Tracks(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 20000);
+    QCOMPARE(Numbers::ByteOf(mm->Position(), 0), 2);
 }
 
 QTEST_MAIN(DeviceSlowOpenTest)

@@ -27,10 +27,12 @@ public:
     void setSinkFactories(SinkFactory audio, SinkFactory video);
     // For tests: what finds the disc of CD devices opened from now on; empty brings back DiscMedium::open.
     void setDiscOpener(DeviceEngine::DiscOpener opener);
-    // How long "Open" waits before going on in the background (DeviceEngine::BriefWaitMs
-    // unless set). Tests of fast media on a slow build wait longer, so that they still
-    // find the device ready; the start-up waits not at all, so that the panel maps at once.
+    // For tests of fast media on a slow build (sanitizers, a busy machine): how long "Open"
+    // waits before going on in the background, so that it still finds the device ready.
     void setOpenWait(int milliseconds) { engine.setBriefWait(milliseconds); }
+    // While held, no medium is touched and "Open" goes on in the background at once:
+    // the start-up holds the media until the panel is on the screen.
+    void holdMedia(bool held) { engine.setHeld(held); }
     // For tests: the clock, in milliseconds, that times the user's Prev presses.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock);

@@ -9,6 +9,8 @@
 
 #include <malloc.h>
 
+#include <utility>
+
 namespace {
 
 
@@ -69,18 +71,13 @@ DeviceEngine::DeviceEngine()
     worker.setObjectName(QStringLiteral("device worker"));
     workerContext.moveToThread(&worker);
     worker.start();
-    // Loading GStreamer's registry takes tens of milliseconds the panel need not
-    // wait for: every GStreamer call comes after it, on the worker or on a device it made.
-    onWorker([] {
-        if (!gst_is_initialized())
-            gst_init(nullptr, nullptr);
-    });
 }
 
 DeviceEngine::~DeviceEngine()
 {
     close();
     // Behind the work already handed over, which frees what it holds.
+    setHeld(false);
     onWorker([this] { worker.quit(); });
     worker.wait();
 }
@@ -98,7 +95,27 @@ void DeviceEngine::setDiscOpener(DiscOpener opener)
 
 void DeviceEngine::onWorker(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(&workerContext, std::move(work), Qt::QueuedConnection);
+    if (held) {
+        heldWork.append(std::move(work));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &workerContext,
+        [work = std::move(work)] {
+            // Loading GStreamer's registry takes tens of milliseconds the panel need not wait
+            // for: every GStreamer call comes after it, here or on a device made here.
+            if (!gst_is_initialized())
+                gst_init(nullptr, nullptr);
+            work();
+        },
+        Qt::QueuedConnection);
+}
+
+void DeviceEngine::setHeld(bool value)
+{
+    held = value;
+    for (std::function<void()> &work : std::exchange(heldWork, {}))
+        onWorker(std::move(work));
 }
 
 void DeviceEngine::open(bool disc, const QString &type, const QString &fileName)
@@ -156,7 +173,7 @@ void DeviceEngine::setBriefWait(int milliseconds)
 
 void DeviceEngine::waitBriefly(const std::shared_ptr<void> &job)
 {
-    if (waitLoop || briefWaitMs <= 0) // already inside a wait, or none wanted: this one goes on by itself
+    if (waitLoop || held) // already inside a wait, or held: this one goes on by itself
         return;
     QEventLoop loop;
     waitLoop = &loop;

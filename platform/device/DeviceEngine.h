@@ -4,6 +4,7 @@
 #include "MediaDevice.h"
 
 #include <QEventLoop>
+#include <QList>
 #include <QObject>
 #include <QThread>
 
@@ -29,10 +30,11 @@ public:
 
     void setSinkFactories(SinkFactory audio, SinkFactory video);
     void setDiscOpener(DiscOpener opener);
-    // How long an "Open" waits for its device before it goes on in the background; 0 waits not at all.
+    // How long an "Open" waits for its device before it goes on in the background.
     void setBriefWait(int milliseconds);
-    // An image or a spun-up drive opens within it, and the caller finds the device ready.
-    static constexpr int BriefWaitMs = 100;
+    // While held, the worker starts no work and an "Open" waits for nothing; what
+    // was asked meanwhile is done once released.
+    void setHeld(bool held);
 
     // Opens a CD (`disc`) or the file unless it is already open or opening; a
     // disc is read again when the drive reports another one. The device is
@@ -94,7 +96,10 @@ private:
     std::unique_ptr<MediaDevice> current;
     QString currentKey; // what "Open" asked for when `current` was opened
     bool ejected = false;
-    int briefWaitMs = BriefWaitMs;
+    // An image or a spun-up drive opens within it, and the caller finds the device ready.
+    int briefWaitMs = 100;
+    bool held = false;
+    QList<std::function<void()>> heldWork;
     std::shared_ptr<Opening> opening;
     std::shared_ptr<Check> checking;
     std::shared_ptr<void> awaited;
