@@ -4,6 +4,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPixmapCache>
+
+#include <malloc.h>
 
 namespace {
 
@@ -21,6 +24,10 @@ bool CommonDialog::ShowOpen()
     const qsizetype bar = Filter.indexOf(u'|');
     const QString pattern = bar < 0 ? QString() : Filter.mid(bar + 1);
     const QString chosen = AskForFile(Filter.left(bar), pattern, InitDir);
+    // The dialog's file icons would stay in the pixmap cache, and what it freed in
+    // the heap, for as long as the program runs: a megabyte or more nothing else uses.
+    QPixmapCache::clear();
+    malloc_trim(0);
     if (chosen.isEmpty())
         return false;
     FileName = chosen;
