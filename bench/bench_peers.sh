@@ -2,10 +2,10 @@
 # The player side by side with its yardsticks, in one private X server with one
 # private sound server (PulseAudio, a null sink) and one private session bus:
 # start-up, idle cost and idle memory beside a bare Qt window of the panel's
-# size (bench/bare_window), and playback CPU and memory beside gst-launch-1.0
-# running the same pipeline into the same sink. Programs take turns in an order
-# that rotates each round; idle and playback pairs run at the same time, so a
-# busy moment of the machine weighs on both alike. Prints medians and the
+# size (bench/bare_window), playback CPU and memory beside gst-launch-1.0
+# running the same pipeline into the same sink, and a click's first sound.
+# Programs take turns in an order that rotates each round; idle and playback
+# pairs run at the same time, so a busy moment of the machine weighs on both alike. Prints medians and the
 # median of the per-round ratios, each beside its goal.
 # Usage: bench_peers.sh <make_test_media> <vantrel-audio> <bare_window>   (ROUNDS=5 by default)
 # Any build of the player can be given, so an older one is measured the same way.
@@ -14,7 +14,7 @@ source "$(dirname "$0")/../tests/xsession.sh"
 [ $# -eq 3 ] || fail "usage: bench_peers.sh <make_test_media> <vantrel-audio> <bare_window>"
 make_media=$1 ours=$(realpath "$2") bare=$(realpath "$3")
 rounds=${ROUNDS:-5}
-settle=2 idle_window=12 play_window=10
+settle=2 idle_window=10 play_window=8
 long=45 # seconds of each played medium: start-up, settle and window fit with room
 export LC_ALL=C
 start_session
@@ -103,13 +103,17 @@ showing() {
   [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null)" ]
 }
 
-# True while process $1 has a sound-server stream that plays (is not corked).
-playing() {
-  pactl list sink-inputs 2>/dev/null | awk -v pid="\"$1\"" '
-    /^Sink Input #/ { corked = "" }
-    $1 == "Corked:" { corked = $2 }
-    $1 == "application.process.id" && $3 == pid && corked == "no" { found = 1 }
-    END { exit !found }'
+# True when process $1 really sounds: one of its streams, recorded a moment, is not silent.
+sounding() {
+  local index samples
+  for index in $(pactl list sink-inputs 2>/dev/null | awk -v pid="\"$1\"" '
+    /^Sink Input #/ { n = substr($3, 2) }
+    $1 == "application.process.id" && $3 == pid { print n }'); do
+    samples=$(timeout 1 parec --monitor-stream="$index" --raw --format=s16le --channels=2 --rate=44100 2>/dev/null |
+      head -c 8820 | od -An -v -tx1 | grep -c '[1-9a-f]' || true)
+    ((samples > 0)) && return 0
+  done
+  return 1
 }
 
 # The threads of process $1, one a line: id, run time in ns, context switches, name.
@@ -221,6 +225,37 @@ together() {
   for each in "${pids[@]}"; do finish "${each#*=}"; done
 }
 
+# Prints when the sound server's output first holds a sample that is not silence.
+first_sound() {
+  parec -d null.monitor --raw --format=s16le --channels=2 --rate=44100 --latency-msec=5 2>/dev/null |
+    stdbuf -oL od -An -v -w64 -tx1 | awk '/[1-9a-f]/ { print; exit }' | { read -r _ && echo "$EPOCHREALTIME"; }
+}
+
+# Appends to $res/click the ms from starting xdotool's click on cell 2 of the
+# stopped disc to its first sound out of the sound server.
+click() {
+  local player t0 listener
+  launch ours
+  player=$pid
+  within 30 showing "$player" || fail "not showing after 30 s: $(why ours)"
+  window=$(xdotool search --onlyvisible --pid "$player" | head -1)
+  sleep "$settle"
+  first_sound >"$work/first-sound" &
+  listener=$!
+  started+=("$listener")
+  read_geometry
+  # The middle of cell 2: left 3240, top 200, 240 x 270 twips.
+  xdotool mousemove --sync $((X + 3360 / 15)) $((Y + 335 / 15))
+  sleep 0.5
+  [ ! -s "$work/first-sound" ] || fail "sound before the click: $(why ours)"
+  t0=$EPOCHREALTIME
+  xdotool click 1
+  within 10 test -s "$work/first-sound" || fail "no sound 10 s after a click on cell 2: $(why ours)"
+  awk -v a="$t0" -v b="$(<"$work/first-sound")" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }' >>"$res/click"
+  finish "$listener"
+  finish "$player"
+}
+
 # The words after $1 turned left $1 times.
 rotate() {
   local n=$1
@@ -240,14 +275,19 @@ finish "$pid"
 cmd[bare]="env $bare $WIDTH $HEIGHT"
 for name in ours ours_nodisc bare; do startup "$name"; done
 pairs=("ours_wav gst_wav" "ours_mid gst_mid" "ours_avi gst_avi" "ours_disc gst_raw gst_cdda")
-for name in ours_wav gst_wav ours_mid gst_mid ours_avi gst_avi ours_disc gst_raw gst_cdda; do
-  launch "$name"
-  if ! within 20 playing "$pid"; then
-    [ "$name" = gst_cdda ] || fail "not playing after 20 s: $(why "$name")"
+for pair in "${pairs[@]}"; do
+  pids=()
+  for name in $pair; do
+    launch "$name"
+    pids+=("$name=$pid")
+  done
+  for each in "${pids[@]}"; do
+    within 20 sounding "${each#*=}" && continue
+    [ "${each%%=*}" = gst_cdda ] || fail "not sounding after 20 s: $(why "${each%%=*}")"
     echo "note: cdiocddasrc does not play the image, left out: $(why gst_cdda)" >&2
     pairs[3]="ours_disc gst_raw"
-  fi
-  finish "$pid"
+  done
+  for each in "${pids[@]}"; do finish "${each#*=}"; done
 done
 
 # --- the rounds ---------------------------------------------------------------
@@ -258,9 +298,10 @@ for ((r = 0; r < rounds; r++)); do
   # shellcheck disable=SC2046 # the rotated words are the cases
   together showing "$idle_window" $(rotate "$r" ours bare)
   ((r > 0)) || breakdown ours >"$work/threads"
+  click
   for ((p = 0; p < ${#pairs[@]}; p++)); do
     # shellcheck disable=SC2046,SC2086
-    together playing "$play_window" $(rotate "$r" ${pairs[(p + r) % ${#pairs[@]}]})
+    together sounding "$play_window" $(rotate "$r" ${pairs[(p + r) % ${#pairs[@]}]})
   done
 done
 
@@ -299,7 +340,8 @@ echo "CPU: the sum over a process's threads of their run time (/proc/PID/task/*/
 echo "Wakeups: the sum over its threads of voluntary + involuntary context switches"
 echo "(/proc/PID/task/*/status), each a time a thread was switched in."
 echo "Idle: ${settle} s after the window shows, over ${idle_window} s, beside the bare window at the same time."
-echo "Playing: ${settle} s after its stream plays, over ${play_window} s, beside gst-launch-1.0 at the same time."
+echo "Playing: ${settle} s after its sound is heard (its stream recorded a moment is not silent), over ${play_window} s,"
+echo "beside gst-launch-1.0 at the same time; checked again after the window."
 echo "Columns: ours (median), the yardstick (median), median of the per-round ratios ours / yardstick."
 echo
 row "start to first mapped window, disc" ms ours.startup "bare window" bare.startup "≤ 1.5×"
@@ -313,6 +355,8 @@ row "playing AVI, CPU" s/min ours_avi.cpu "gst playbin" gst_avi.cpu "≤ 1.2×"
 row "playing the disc image, CPU" s/min ours_disc.cpu "gst raw-file" gst_raw.cpu "≤ 1.2×"
 [ ! -s "$res/gst_cdda.cpu" ] ||
   row "playing the disc image, CPU" s/min ours_disc.cpu "gst cdiocddasrc" gst_cdda.cpu "≤ 1.2×"
+printf "%-36s %-5s %9.4g   (from starting xdotool to the null sink's output)\n" "click on a cell to first sound" ms \
+  "$(median "$res/click")"
 row "RSS playing WAV" MB ours_wav.rss "gst playbin" gst_wav.rss
 row "RSS playing MIDI" MB ours_mid.rss "gst playbin" gst_mid.rss
 row "RSS playing AVI" MB ours_avi.rss "gst playbin" gst_avi.rss
