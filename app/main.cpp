@@ -30,8 +30,13 @@ int main(int argc, char **argv)
             qWarning().noquote() << "vantrel-audio:" << why;
     }
 
-    Form1 form(new DeviceControl, new CommonDialog);
-    if (!form.Form_Load()) {
+    auto *control = new DeviceControl;
+    // The disc is read while the panel maps; its cells light as soon as it is known.
+    control->setOpenWait(0);
+    Form1 form(control, new CommonDialog);
+    const bool loaded = form.Form_Load();
+    control->setOpenWait(DeviceEngine::BriefWaitMs);
+    if (!loaded) {
         if (wanted && !DesktopLink::HandOver(title, wanted->Uri()))
             qWarning().noquote() << "vantrel-audio: the running copy did not answer";
         return 0;

@@ -75,6 +75,7 @@ private slots:
     void dataTrackNeverPlays();
     void prevNextStepAndBack();
     void pauseAndPlayButtonResume();
+    void stoppedDiscLetsGoOfTheSink();
     void ejectReleasesTheImage();
     void cdTextOfTheOpenDisc();
     void missingDiscFailsOpen_data();
@@ -347,6 +348,48 @@ void DeviceCdTest::pauseAndPlayButtonResume()
     QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
     QTRY_VERIFY(framesIntoTrack(mm->Position()) > framesIntoTrack(paused));
     QCOMPARE(ByteOf(mm->Position(), 0), 1);
+}
+
+// Stopped, the pipeline rests with its sink closed (a sound server's stream
+// would keep waking the program), and a Play from rest is still exact.
+void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
+{
+    GstElement *sink = nullptr;
+    mm->setSinkFactories([this, &sink] { return sink = capture.newSink(); }, nullptr);
+    auto sinkState = [&sink] {
+        GstState state = GST_STATE_VOID_PENDING;
+        gst_element_get_state(sink, &state, nullptr, 0);
+        return state;
+    };
+    openDisc(shortDisc);
+    QVERIFY(sink);
+    QCOMPARE(sinkState(), GST_STATE_READY);
+
+    mm->setFrom(1);
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_VERIFY_WITH_TIMEOUT(mm->Mode() == MediaControl::ModePlaying && framesIntoTrack(mm->Position()) > 0, 10000);
+    QCOMPARE(sinkState(), GST_STATE_PLAYING);
+    mm->setCommand(QStringLiteral("Stop"));
+    QCOMPARE(sinkState(), GST_STATE_READY);
+    const qint32 stopped = mm->Position();
+    QCOMPARE(ByteOf(stopped, 0), 1);
+
+    // On from where it stopped to the end of track 1, where it rests again.
+    capture.clear();
+    mm->setTrack(1);
+    mm->setTo(TrackEnd(1, mm->TrackLength()));
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
+    QCOMPARE(sinkState(), GST_STATE_READY);
+    QFile bin(folder.filePath(QStringLiteral("short.bin")));
+    QVERIFY(bin.open(QIODevice::ReadOnly));
+    const qint64 trackBytes = qint64(TestMedia::AudioTracks({1})[0].frames) * TestMedia::BytesPerFrame;
+    const qint64 stopByte = qint64(framesIntoTrack(stopped)) * TestMedia::BytesPerFrame;
+    const qint64 startByte = trackBytes - capture.samples().size();
+    QVERIFY2(startByte >= stopByte && startByte < stopByte + TestMedia::BytesPerFrame,
+             "the play did not start where the stop left the disc");
+    QVERIFY(bin.seek(startByte));
+    QVERIFY2(capture.samples() == bin.read(trackBytes - startByte), "the samples played are not track 1's");
 }
 
 void DeviceCdTest::cdTextOfTheOpenDisc()

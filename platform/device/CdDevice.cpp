@@ -61,11 +61,12 @@ std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, con
     device->readToc();
     if (!device->preroll())
         return nullptr;
+    device->rest();
     return device;
 }
 
 CdDevice::CdDevice(GstElement *pipeline, GstElement *volume, std::unique_ptr<DiscMedium> disc, GstElement *appsrc)
-    : MediaDevice(pipeline, volume)
+    : MediaDevice(pipeline, volume, appsrc)
     , medium(std::move(disc))
     , source(std::make_unique<DiscSource>(*medium, GST_APP_SRC(appsrc)))
 {

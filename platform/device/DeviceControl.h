@@ -27,8 +27,9 @@ public:
     void setSinkFactories(SinkFactory audio, SinkFactory video);
     // For tests: what finds the disc of CD devices opened from now on; empty brings back DiscMedium::open.
     void setDiscOpener(DeviceEngine::DiscOpener opener);
-    // For tests of fast media on a slow build (sanitizers, a busy machine): how long "Open"
-    // waits before going on in the background, so that it still finds the device ready.
+    // How long "Open" waits before going on in the background (DeviceEngine::BriefWaitMs
+    // unless set). Tests of fast media on a slow build wait longer, so that they still
+    // find the device ready; the start-up waits not at all, so that the panel maps at once.
     void setOpenWait(int milliseconds) { engine.setBriefWait(milliseconds); }
     // For tests: the clock, in milliseconds, that times the user's Prev presses.
     using Clock = std::function<qint64()>;

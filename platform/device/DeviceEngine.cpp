@@ -62,8 +62,6 @@ DeviceEngine::DeviceEngine()
     , videoSink(makeVideoSink)
     , discOpener(DiscMedium::open)
 {
-    if (!gst_is_initialized())
-        gst_init(nullptr, nullptr);
     // Each new pipeline's streaming threads would otherwise spread what they allocate
     // (a soundfont's tens of megabytes) over ever more malloc arenas, each keeping its
     // fragments: the process grew by 40 MB over a hundred source switches.
@@ -71,6 +69,12 @@ DeviceEngine::DeviceEngine()
     worker.setObjectName(QStringLiteral("device worker"));
     workerContext.moveToThread(&worker);
     worker.start();
+    // Loading GStreamer's registry takes tens of milliseconds the panel need not
+    // wait for: every GStreamer call comes after it, on the worker or on a device it made.
+    onWorker([] {
+        if (!gst_is_initialized())
+            gst_init(nullptr, nullptr);
+    });
 }
 
 DeviceEngine::~DeviceEngine()
@@ -152,7 +156,7 @@ void DeviceEngine::setBriefWait(int milliseconds)
 
 void DeviceEngine::waitBriefly(const std::shared_ptr<void> &job)
 {
-    if (waitLoop) // already inside a wait: this one goes on by itself
+    if (waitLoop || briefWaitMs <= 0) // already inside a wait, or none wanted: this one goes on by itself
         return;
     QEventLoop loop;
     waitLoop = &loop;

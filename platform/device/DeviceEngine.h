@@ -29,8 +29,10 @@ public:
 
     void setSinkFactories(SinkFactory audio, SinkFactory video);
     void setDiscOpener(DiscOpener opener);
-    // How long an "Open" waits for its device before it goes on in the background.
+    // How long an "Open" waits for its device before it goes on in the background; 0 waits not at all.
     void setBriefWait(int milliseconds);
+    // An image or a spun-up drive opens within it, and the caller finds the device ready.
+    static constexpr int BriefWaitMs = 100;
 
     // Opens a CD (`disc`) or the file unless it is already open or opening; a
     // disc is read again when the drive reports another one. The device is
@@ -92,8 +94,7 @@ private:
     std::unique_ptr<MediaDevice> current;
     QString currentKey; // what "Open" asked for when `current` was opened
     bool ejected = false;
-    // An image or a spun-up drive opens within it, and the caller finds the device ready.
-    int briefWaitMs = 100;
+    int briefWaitMs = BriefWaitMs;
     std::shared_ptr<Opening> opening;
     std::shared_ptr<Check> checking;
     std::shared_ptr<void> awaited;

@@ -13,9 +13,10 @@ constexpr GstClockTime PrerollSlice = 10 * GST_MSECOND;
 
 } // namespace
 
-MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget)
+MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *restingSource)
     : pipeline(pipeline)
     , muteTarget(muteTarget)
+    , restingSource(restingSource)
 {
     gst_object_ref_sink(pipeline);
     // A bus watch would need GLib's main loop, which Qt's event loop need not be.
@@ -57,6 +58,12 @@ bool MediaDevice::preroll()
             return result == GST_STATE_CHANGE_SUCCESS && !failed;
     }
     return false;
+}
+
+void MediaDevice::rest()
+{
+    resting = restingSource != nullptr;
+    gst_element_set_state(pipeline, resting ? GST_STATE_READY : GST_STATE_PAUSED);
 }
 
 void MediaDevice::setTracks(const QList<Track> &tracks, qint64 startTime)
@@ -134,7 +141,7 @@ void MediaDevice::run(qint64 start, qint64 end)
 {
     if (start == end) {
         // Nothing to play: the device simply stands at the end of the range.
-        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        rest();
     } else if (!seek(start, end) || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         return;
     }
@@ -151,7 +158,12 @@ bool MediaDevice::seek(qint64 start, qint64 end)
                                          GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, end);
     // Counted first: the seek's own messages may come before sending it returns.
     ++lastSeek;
-    return gst_element_send_event(pipeline, event);
+    // A pipeline at rest has no running pads to take the seek to its source;
+    // the source keeps it and starts there.
+    if (!gst_element_send_event(resting ? restingSource : pipeline, event))
+        return false;
+    resting = false;
+    return true;
 }
 
 void MediaDevice::resume()
@@ -173,7 +185,7 @@ void MediaDevice::stop()
 {
     if (state == State::Playing) {
         parked = place().time;
-        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        rest();
     }
     if (hasMedium())
         setState(State::Stopped);
@@ -235,6 +247,7 @@ void MediaDevice::setMuted(bool muted)
 void MediaDevice::releaseMedium()
 {
     gst_element_set_state(pipeline, GST_STATE_NULL);
+    resting = false;
     trackTable.clear();
     parked = rangeStart = rangeEnd = 0;
     seeking = false;
@@ -295,7 +308,7 @@ void MediaDevice::haltAt(qint64 time)
 {
     parked = time;
     seeking = false;
-    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    rest();
     setState(State::Stopped);
 }
 

@@ -16,8 +16,9 @@ using SinkFactory = std::function<GstElement *()>;
 // between; its bus messages reach it on the thread it belongs to, queued.
 // One open medium behind the device control: a GStreamer pipeline and the
 // medium's tracks on one timeline in nanoseconds. The pipeline only runs while
-// playing; otherwise the device just remembers where it stands. Subclasses
-// build the pipeline, fill the track table and translate packed values.
+// playing; otherwise the device just remembers where it stands, and a device
+// whose source can start anywhere lets go of the sound server meanwhile.
+// Subclasses build the pipeline, fill the track table and translate packed values.
 class MediaDevice : public QObject
 {
     Q_OBJECT
@@ -76,10 +77,15 @@ protected:
     };
 
     // Takes over `pipeline`; `muteTarget` is the element inside it whose "mute" silences it.
-    MediaDevice(GstElement *pipeline, GstElement *muteTarget);
+    // With a `restingSource`, a source that keeps a seek until it starts, the
+    // pipeline rests in READY while the device is not playing: no streaming
+    // thread runs and no sound-server stream stays open.
+    MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *restingSource = nullptr);
 
     // Brings the pipeline to PAUSED and waits a bounded time for it; false when it fails.
     bool preroll();
+    // Not playing: the pipeline waits in PAUSED, or in READY with a resting source.
+    void rest();
     void setTracks(const QList<Track> &tracks, qint64 startTime);
     const QList<Track> &table() const { return trackTable; }
     // Where the device stands and in which track. At the end of the range last
@@ -113,6 +119,8 @@ private:
     void haltAt(qint64 time);
 
     GstElement *const muteTarget;
+    GstElement *const restingSource;
+    bool resting = false; // the pipeline is in READY, and seeks go to the resting source
     // Each seek's own sequence number: only messages of the latest one end a seek or a range.
     std::atomic<quint64> lastSeek = 0;
     std::atomic<quint64> prerolledSeek = 0; // the last seek whose preroll was done
