@@ -12,12 +12,7 @@ start_session
 "$make_media" "$work/media" || fail "make_test_media failed"
 export VANTREL_CD_DEVICE=$work/media/disc5.cue
 
-# Every window mapped on the screen shows as a MapNotify event of the root.
-mkfifo "$work/events"
-stdbuf -oL xev -root -event substructure >"$work/events" &
-started+=($!)
-exec 4<"$work/events"
-sleep 0.5
+watch_maps
 
 # Milliseconds from start to the first mapped window, one run of program $1.
 one_run() {
@@ -26,10 +21,8 @@ one_run() {
   t0=${EPOCHREALTIME//[.,]/}
   "$1" 2>/dev/null &
   pid=$!
-  while IFS= read -r -t 30 line <&4; do
-    [[ $line == MapNotify* ]] && break
-  done
-  t1=${EPOCHREALTIME//[.,]/}
+  await_map 30 || mapped=$EPOCHREALTIME
+  t1=${mapped//[.,]/}
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   while IFS= read -r -t 0.3 line <&4; do :; done

@@ -49,6 +49,25 @@ start_session() {
   export DISPLAY=:$(cat "$work/display")
 }
 
+# From here on the root window's events arrive on fd 4, a line each (xev): a
+# window mapped on the screen shows as a line starting with MapNotify.
+watch_maps() {
+  mkfifo "$work/events"
+  stdbuf -oL xev -root -event substructure >"$work/events" &
+  started+=($!)
+  exec 4<"$work/events"
+  sleep 0.5
+}
+
+# Waits up to $1 s for a window to be mapped; sets $mapped to when it was seen ($EPOCHREALTIME).
+await_map() {
+  local line
+  while IFS= read -r -t "$1" line <&4; do
+    [[ $line == MapNotify* ]] && mapped=$EPOCHREALTIME && return 0
+  done
+  return 1
+}
+
 # Starts a program in the background, to be ended with the session; sets $pid.
 start() {
   "$@" &
