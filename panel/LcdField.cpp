@@ -51,7 +51,8 @@ void LcdField::setBackgroundColour(const QColor &colour)
 void LcdField::setColour(QPalette::ColorRole role, const QColor &colour)
 {
     (role == QPalette::Text ? textWanted : backgroundWanted) = colour;
-    if (colourPending)
+    // The refresh sets every cell's colour twice a second, most of them to what they show.
+    if (colourPending || colour == palette().color(role))
         return;
     colourPending = true;
     QMetaObject::invokeMethod(this, &LcdField::applyColours, Qt::QueuedConnection);

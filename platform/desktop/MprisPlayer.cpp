@@ -108,6 +108,18 @@ QDBusObjectPath MprisPlayer::trackId() const
 
 QVariantMap MprisPlayer::Metadata() const
 {
+    // Asked on every refresh, twice a second, and it seldom changes.
+    const QString key = QStringLiteral("%1 %2 %3 %4\n").arg(HasMedium()).arg(disc()).arg(currentTrack()).arg(mm->Tracks())
+                        + mm->FileName();
+    if (key != metadataKey) {
+        metadataKey = key;
+        metadata = freshMetadata();
+    }
+    return metadata;
+}
+
+QVariantMap MprisPlayer::freshMetadata() const
+{
     QVariantMap metadata{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId())}};
     if (!HasMedium())
         return metadata;

@@ -65,6 +65,7 @@ private:
     qint32 discTrackLength(qint32 track) const;
     qint64 length() const;
     QDBusObjectPath trackId() const;
+    QVariantMap freshMetadata() const;
     void seekTo(qint64 microseconds);
     void press(MediaControl::Button button);
 
@@ -72,4 +73,7 @@ private:
     DesktopLink *const link;
     QString reportedStatus = QStringLiteral("Stopped");
     QVariantMap published;
+    // What Metadata last built, and what it was built from.
+    mutable QString metadataKey;
+    mutable QVariantMap metadata;
 };
