@@ -3,6 +3,7 @@
 #include "PanelColours.h"
 
 #include <QMouseEvent>
+#include <QStyle>
 
 LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment alignment, QWidget *parent)
     : QLineEdit(text, parent)
@@ -23,9 +24,26 @@ void LcdField::setText(const QString &text)
     // The refresh rewrites every field twice a second; a text that stays the same costs no repaint.
     if (text == QLineEdit::text())
         return;
+    // QLineEdit repaints the whole field for a new text; Text1 lies under most of
+    // the panel, so every control on it would be repainted each second.
+    const QRect before = textArea();
+    setAttribute(Qt::WA_UpdatesDisabled);
     QLineEdit::setText(text);
     // QLineEdit leaves the cursor at the end, which scrolls a text too long for the field to its end.
     setCursorPosition(0);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update(before | textArea());
+}
+
+QRect LcdField::textArea() const
+{
+    // The frame and QLineEdit's own margins stand between the contents and the text.
+    constexpr int Slack = 6;
+    const QFontMetrics metrics = fontMetrics();
+    const QSize size(metrics.horizontalAdvance(text()), metrics.height());
+    return QStyle::alignedRect(layoutDirection(), alignment(), size, contentsRect())
+        .adjusted(-Slack, -Slack, Slack, Slack)
+        .intersected(rect());
 }
 
 QColor LcdField::textColour() const

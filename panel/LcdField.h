@@ -31,6 +31,8 @@ private:
     // reset and marked again in one refresh is not repainted.
     void setColour(QPalette::ColorRole role, const QColor &colour);
     void applyColours();
+    // Where the text is drawn, with room to spare.
+    QRect textArea() const;
 
     QColor textWanted;
     QColor backgroundWanted;

@@ -210,7 +210,7 @@ private slots:
     }
 
     // Twice a second for as long as the program runs: a refresh that changes nothing paints nothing.
-    void steadyRefreshPaintsNothing()
+    void refreshRepaintsOnlyWhatChanged()
     {
         Panel p;
         p.mm->mode = MediaControl::ModeStopped;
@@ -220,17 +220,28 @@ private slots:
         p.mm->trackLengths[2] = PackMsf(4, 5, 6);
         p.form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.form));
+        // Colours and repaints are posted events that may post others.
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
         p.form.mm_StatusUpdate();
         p.form.mm_StatusUpdate(); // the current cell follows one refresh later
-        QCoreApplication::processEvents();
-        PaintCounter painted(p.form);
+        settle();
+        PaintCounter steady(p.form);
         p.form.mm_StatusUpdate();
-        QCoreApplication::processEvents();
-        QCOMPARE(painted.names().join(" "), QString());
+        settle();
+        QCOMPARE(steady.names().join(" "), QString());
+
+        // A new time repaints where the time stands, not the controls far from it.
+        PaintCounter moved(p.form);
         p.mm->position = PackTmsf(2, 0, 4, 0);
         p.form.mm_StatusUpdate();
-        QCoreApplication::processEvents();
-        QVERIFY(painted.names().contains(QStringLiteral("Text1")));
+        settle();
+        QVERIFY(moved.names().contains(QStringLiteral("Text1")));
+        for (const char *far : {"power", "comCD", "comAVI", "Command3", "Command1", "Com_Mute", "Com_Vol", "Command2",
+                                "cdaudio", "mute", "avi", "midi", "wav", "mmfile", "Mode", "mm", "no16"})
+            QVERIFY2(!moved.names().contains(QLatin1String(far)), far);
     }
 
     void updatesComeFromTheControl()
