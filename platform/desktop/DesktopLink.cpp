@@ -33,7 +33,11 @@ DesktopLink::DesktopLink(MediaControl *mm, QObject *parent)
     , player(new MprisPlayer(mm, this))
 {
     new MprisRoot(this);
-    connect(mm, &MediaControl::StatusUpdate, player, &MprisPlayer::PublishChanges);
+    connect(mm, &MediaControl::StatusUpdate, this, [this] {
+        // Off the bus nobody hears the changes; working them out is the refresh's largest cost.
+        if (bus)
+            player->PublishChanges();
+    });
     connect(&channel, &HandOffChannel::received, this, qOverload<const QString &>(&DesktopLink::Open));
 }
 
