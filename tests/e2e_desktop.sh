@@ -53,7 +53,8 @@ start "$program"
 panel=$pid
 find_window Vantrel "$panel" 30
 within 10 status_is Stopped || fail "no player on the bus, or not stopped: '$(pc status)'"
-metadata_is '{{xesam:title}}|{{xesam:trackNumber}}|{{mpris:length}}' 'Track 01|1|4133333' ||
+# The disc is read once the panel is up, so its metadata may follow the window.
+within 10 metadata_is '{{xesam:title}}|{{xesam:trackNumber}}|{{mpris:length}}' 'Track 01|1|4133333' ||
   fail "a stopped disc shows metadata '$(pc metadata)'"
 
 # Play needs the range the panel's first refresh sets, as the Play button does.
