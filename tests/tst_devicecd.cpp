@@ -369,6 +369,9 @@ void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
     mm->setCommand(QStringLiteral("Play"));
     QTRY_VERIFY_WITH_TIMEOUT(mm->Mode() == MediaControl::ModePlaying && framesIntoTrack(mm->Position()) > 0, 10000);
     QCOMPARE(sinkState(), GST_STATE_PLAYING);
+    // A pause keeps the pipeline ready to go on at once; a stop after it still lets go.
+    mm->setCommand(QStringLiteral("Pause"));
+    QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_PAUSED, 10000);
     mm->setCommand(QStringLiteral("Stop"));
     QCOMPARE(sinkState(), GST_STATE_READY);
     const qint32 stopped = mm->Position();

@@ -183,10 +183,10 @@ void MediaDevice::pause()
 
 void MediaDevice::stop()
 {
-    if (state == State::Playing) {
+    if (state == State::Playing)
         parked = place().time;
+    if (state == State::Playing || state == State::Paused)
         rest();
-    }
     if (hasMedium())
         setState(State::Stopped);
 }
