@@ -30,14 +30,10 @@ bool sessionBusExists()
 
 DesktopLink::DesktopLink(MediaControl *mm, QObject *parent)
     : QObject(parent)
+    , mm(mm)
     , player(new MprisPlayer(mm, this))
 {
     new MprisRoot(this);
-    connect(mm, &MediaControl::StatusUpdate, this, [this] {
-        // Off the bus nobody hears the changes; working them out is the refresh's largest cost.
-        if (bus)
-            player->PublishChanges();
-    });
     connect(&channel, &HandOffChannel::received, this, qOverload<const QString &>(&DesktopLink::Open));
 }
 
@@ -59,6 +55,8 @@ bool DesktopLink::Publish(const QDBusConnection &connection)
         return false;
     }
     bus = candidate;
+    // Only now: off the bus nobody hears the changes, and working them out is the refresh's largest cost.
+    connect(mm, &MediaControl::StatusUpdate, player, &MprisPlayer::PublishChanges, Qt::UniqueConnection);
     return true;
 }
 

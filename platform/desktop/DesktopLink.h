@@ -52,6 +52,7 @@ signals:
 private:
     static bool handOverOnce(const QString &application, const QString &uri);
 
+    MediaControl *const mm;
     MprisPlayer *player;
     HandOffChannel channel;
     std::optional<QDBusConnection> bus;
