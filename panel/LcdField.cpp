@@ -2,8 +2,22 @@
 
 #include "PanelColours.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMouseEvent>
 #include <QStyle>
+
+#include <utility>
+
+namespace {
+
+// Fields whose colours changed since the event loop last went on.
+QList<LcdField *> &waitingFields()
+{
+    static QList<LcdField *> fields;
+    return fields;
+}
+
+} // namespace
 
 LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment alignment, QWidget *parent)
     : QLineEdit(text, parent)
@@ -17,6 +31,11 @@ LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment 
     setBackgroundColour(PanelColours::FieldBackground);
     setTextColour(textColour);
     setCursorPosition(0);
+}
+
+LcdField::~LcdField()
+{
+    waitingFields().removeOne(this);
 }
 
 void LcdField::setText(const QString &text)
@@ -70,15 +89,34 @@ void LcdField::setColour(QPalette::ColorRole role, const QColor &colour)
 {
     (role == QPalette::Text ? textWanted : backgroundWanted) = colour;
     // The refresh sets every cell's colour twice a second, most of them to what they show.
-    if (colourPending || colour == palette().color(role))
+    if (colourPending || colour == (role == QPalette::Text ? textShown : backgroundShown))
         return;
+    // Applied as the event loop goes on, which costs no event of its own.
+    static const bool hooked = [] {
+        QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance();
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, &LcdField::applyWaitingColours);
+        connect(loop, &QAbstractEventDispatcher::awake, &LcdField::applyWaitingColours);
+        return true;
+    }();
+    Q_UNUSED(hooked);
     colourPending = true;
-    QMetaObject::invokeMethod(this, &LcdField::applyColours, Qt::QueuedConnection);
+    waitingFields().append(this);
+}
+
+void LcdField::applyWaitingColours()
+{
+    for (LcdField *field : std::exchange(waitingFields(), {}))
+        field->applyColours();
 }
 
 void LcdField::applyColours()
 {
+    if (!colourPending)
+        return;
     colourPending = false;
+    waitingFields().removeOne(this);
+    textShown = textWanted;
+    backgroundShown = backgroundWanted;
     QPalette p = palette();
     // Locked fields keep their colours whether or not the window is active.
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -91,9 +129,8 @@ void LcdField::applyColours()
 
 void LcdField::paintEvent(QPaintEvent *event)
 {
-    // A picture taken before the event loop ran still shows the colours last set.
-    if (colourPending)
-        applyColours();
+    // A picture taken before the event loop went on still shows the colours last set.
+    applyColours();
     QLineEdit::paintEvent(event);
 }
 

@@ -11,6 +11,7 @@ class LcdField : public QLineEdit
 
 public:
     LcdField(const QString &text, const QColor &textColour, Qt::Alignment alignment, QWidget *parent);
+    ~LcdField() override;
 
     QColor textColour() const;
     void setTextColour(const QColor &colour);
@@ -27,14 +28,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Colours take effect once the handler that set them has run, so a cell
-    // reset and marked again in one refresh is not repainted.
+    // Colours take effect once the event loop is done with the event that set
+    // them, so a cell reset and marked again in one refresh costs nothing.
+    // Thread: GUI thread only.
     void setColour(QPalette::ColorRole role, const QColor &colour);
     void applyColours();
+    static void applyWaitingColours();
     // Where the text is drawn, with room to spare.
     QRect textArea() const;
 
     QColor textWanted;
     QColor backgroundWanted;
+    QColor textShown;
+    QColor backgroundShown;
     bool colourPending = false;
 };

@@ -1,6 +1,8 @@
 #include "Numbers.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 #include <limits>
 
 namespace Numbers {
@@ -29,8 +31,17 @@ double LeadingNumber(const QString &text)
         if (j > i + 1)
             end = j;
     }
-    const bool anyDigit = end > digitsStart;
-    return anyDigit ? text.mid(start, end - start).toDouble() : 0.0;
+    if (end == digitsStart)
+        return 0.0;
+    // Read twice a second by the refresh; the span holds only ASCII digits and a point.
+    std::string digits;
+    for (qsizetype k = digitsStart; k < end; ++k)
+        digits += char(text[k].unicode());
+    double value = 0.0;
+    // Out of range: too large when a digit before the point is not zero, else too small.
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc::result_out_of_range)
+        value = digits.find_first_not_of('0') < digits.find('.') ? std::numeric_limits<double>::infinity() : 0.0;
+    return text[start] == u'-' ? -value : value;
 }
 
 int ByteOf(qint32 value, int k)

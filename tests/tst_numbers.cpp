@@ -42,6 +42,10 @@ private slots:
         QTest::newRow("lone sign") << "-x" << 0.0;
         QTest::newRow("trailing dot") << "7." << 7.0;
         QTest::newRow("full-width digits are not a number") << QString::fromUtf8("３０") << 0.0;
+        QTest::newRow("too large") << QString(400, u'9') << std::numeric_limits<double>::infinity();
+        QTest::newRow("too large, negative") << u'-' + QString(400, u'9') << -std::numeric_limits<double>::infinity();
+        QTest::newRow("too small") << QStringLiteral("0.") + QString(400, u'0') + u'1' << 0.0;
+        QTest::newRow("fraction only") << ".25" << 0.25;
     }
     void leadingNumber()
     {

@@ -109,13 +109,17 @@ QDBusObjectPath MprisPlayer::trackId() const
 QVariantMap MprisPlayer::Metadata() const
 {
     // Asked on every refresh, twice a second, and it seldom changes.
-    const QString key = QStringLiteral("%1 %2 %3 %4\n").arg(HasMedium()).arg(disc()).arg(currentTrack()).arg(mm->Tracks())
-                        + mm->FileName();
-    if (key != metadataKey) {
-        metadataKey = key;
+    const MetadataSource now = metadataSource();
+    if (now != metadataFrom) {
+        metadataFrom = now;
         metadata = freshMetadata();
     }
     return metadata;
+}
+
+MprisPlayer::MetadataSource MprisPlayer::metadataSource() const
+{
+    return {HasMedium(), disc(), currentTrack(), mm->Tracks(), mm->FileName()};
 }
 
 QVariantMap MprisPlayer::freshMetadata() const
@@ -146,6 +150,11 @@ QVariantMap MprisPlayer::freshMetadata() const
 
 void MprisPlayer::PublishChanges()
 {
+    // Called on every refresh: most find nothing changed, and need not build the properties to see it.
+    const PropertySource from{PlaybackStatus(), metadataSource(), mm->Silent()};
+    if (from == publishedFrom)
+        return;
+    publishedFrom = from;
     const QVariantMap now{
         {QStringLiteral("PlaybackStatus"), PlaybackStatus()},
         {QStringLiteral("Metadata"), Metadata()},

@@ -6,6 +6,8 @@
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
+#include <optional>
+
 class DesktopLink;
 
 // The MPRIS player interface over the panel's device control. Its commands
@@ -65,6 +67,23 @@ private:
     qint32 discTrackLength(qint32 track) const;
     qint64 length() const;
     QDBusObjectPath trackId() const;
+    // What the metadata is built from.
+    struct MetadataSource {
+        bool hasMedium;
+        bool disc;
+        qint32 track;
+        qint32 tracks;
+        QString fileName;
+        bool operator==(const MetadataSource &) const = default;
+    };
+    // What every published property is worked out from: while it stays the same, none changed.
+    struct PropertySource {
+        QString status;
+        MetadataSource metadata;
+        bool silent;
+        bool operator==(const PropertySource &) const = default;
+    };
+    MetadataSource metadataSource() const;
     QVariantMap freshMetadata() const;
     void seekTo(qint64 microseconds);
     void press(MediaControl::Button button);
@@ -73,7 +92,8 @@ private:
     DesktopLink *const link;
     QString reportedStatus = QStringLiteral("Stopped");
     QVariantMap published;
+    std::optional<PropertySource> publishedFrom;
     // What Metadata last built, and what it was built from.
-    mutable QString metadataKey;
+    mutable std::optional<MetadataSource> metadataFrom;
     mutable QVariantMap metadata;
 };
