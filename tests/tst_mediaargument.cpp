@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(received.first().first().toString(), "file:///music/%E6%97%A5.wav");
     }
 
-    void channelReplacesAStaleSocketAndDropsEndlessLines()
+    void channelReplacesAStaleSocketAndDropsEndlessAndOverlongLines()
     {
         const QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/Stale.open";
         QVERIFY(TestMedia::WriteEmpty(path));
@@ -123,6 +123,12 @@ private slots:
         QVERIFY(endless.waitForConnected(5000));
         endless.write(QByteArray(100000, 'x'));
         QTRY_COMPARE_WITH_TIMEOUT(endless.state(), QLocalSocket::UnconnectedState, 5000);
+        // A line too long is dropped whole, not handed on cut short.
+        QLocalSocket tooLong;
+        tooLong.connectToServer(path);
+        QVERIFY(tooLong.waitForConnected(5000));
+        tooLong.write("file:///" + QByteArray(9000, 'x') + '\n');
+        QTRY_COMPARE_WITH_TIMEOUT(tooLong.state(), QLocalSocket::UnconnectedState, 5000);
         QCOMPARE(received.size(), 0);
 
         QVERIFY(HandOffChannel::Send("Stale", "cdda://sr0"));

@@ -1,59 +1,145 @@
 #include "HandOffChannel.h"
 
-#include <QLocalSocket>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
-constexpr qint64 LongestLine = 8192;
+constexpr qsizetype LongestLine = 8192;
 constexpr int WaitMilliseconds = 1000;
 
-QString socketPath(const QString &application)
+QByteArray socketPath(const QString &application)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' + application
-           + QLatin1String(".open");
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' + application
+                             + QLatin1String(".open"));
+}
+
+// False when the path does not fit a socket address.
+bool addressOf(const QByteArray &path, sockaddr_un &address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    return true;
+}
+
+// Connects the non-blocking `fd` and writes all of `line` before the deadline.
+bool deliver(int fd, const sockaddr_un &address, const QByteArray &line, const QDeadlineTimer &deadline)
+{
+    // A full backlog refuses for now rather than making the caller wait.
+    while (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        if ((errno != EAGAIN && errno != EINTR) || deadline.hasExpired())
+            return false;
+        poll(nullptr, 0, 10);
+    }
+    for (qsizetype sent = 0; sent < line.size();) {
+        pollfd writable{fd, POLLOUT, 0};
+        if (poll(&writable, 1, int(deadline.remainingTime())) == 0)
+            return false;
+        const ssize_t wrote = send(fd, line.constData() + sent, size_t(line.size() - sent), MSG_NOSIGNAL);
+        if (wrote < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        sent += std::max<ssize_t>(wrote, 0);
+    }
+    return true;
 }
 
 } // namespace
 
+HandOffChannel::~HandOffChannel()
+{
+    if (listener < 0)
+        return;
+    ::close(listener);
+    unlink(listening.constData());
+}
+
 bool HandOffChannel::Listen(const QString &application)
 {
-    const QString path = socketPath(application);
-    QLocalServer::removeServer(path);
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server.listen(path))
+    const QByteArray path = socketPath(application);
+    sockaddr_un address;
+    if (listener >= 0 || !addressOf(path, address))
         return false;
-    connect(&server, &QLocalServer::newConnection, this, &HandOffChannel::accept);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    unlink(path.constData());
+    if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
+    }
+    listener = fd;
+    listening = path;
+    connect(new QSocketNotifier(fd, QSocketNotifier::Read, this), &QSocketNotifier::activated, this,
+            &HandOffChannel::accept);
     return true;
 }
 
 void HandOffChannel::accept()
 {
-    while (QLocalSocket *socket = server.nextPendingConnection()) {
-        // A caller that never finishes its line is dropped.
-        QTimer::singleShot(WaitMilliseconds, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->canReadLine()) {
-                const QByteArray line = socket->readLine(LongestLine).trimmed();
-                socket->disconnectFromServer();
-                emit received(QString::fromUtf8(line));
-            } else if (socket->bytesAvailable() > LongestLine) {
-                socket->abort();
+    int caller;
+    while ((caller = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0)
+        hear(caller);
+}
+
+// Reads one caller's line. A caller that does not finish its line within a
+// second, or whose line is too long, is dropped.
+void HandOffChannel::hear(int caller)
+{
+    auto *notifier = new QSocketNotifier(caller, QSocketNotifier::Read, this);
+    auto line = std::make_shared<QByteArray>();
+    auto hangUp = [notifier, caller] {
+        if (!notifier->isEnabled())
+            return;
+        notifier->setEnabled(false);
+        ::close(caller);
+        notifier->deleteLater();
+    };
+    QTimer::singleShot(WaitMilliseconds, notifier, hangUp);
+    connect(notifier, &QSocketNotifier::activated, this, [this, caller, line, hangUp] {
+        char chunk[4096];
+        ssize_t got;
+        while ((got = read(caller, chunk, sizeof chunk)) > 0) {
+            line->append(chunk, got);
+            const qsizetype end = line->indexOf('\n');
+            if (end >= 0 && end < LongestLine) {
+                hangUp();
+                emit received(QString::fromUtf8(line->left(end).trimmed()));
+                return;
             }
-        });
-    }
+            if (line->size() >= LongestLine)
+                return hangUp();
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EINTR))
+            hangUp();
+    });
 }
 
 bool HandOffChannel::Send(const QString &application, const QString &uri)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath(application));
-    if (!socket.waitForConnected(WaitMilliseconds))
+    sockaddr_un address;
+    if (!addressOf(socketPath(application), address))
         return false;
-    socket.write(uri.toUtf8() + '\n');
-    const bool sent = socket.waitForBytesWritten(WaitMilliseconds);
-    socket.disconnectFromServer();
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool sent = deliver(fd, address, uri.toUtf8() + '\n', QDeadlineTimer(WaitMilliseconds));
+    ::close(fd);
     return sent;
 }

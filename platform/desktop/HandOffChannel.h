@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 
 // The local socket beside the instance lock by which a second copy hands its
 // argument, one URI on one line, to the copy that runs: the way over when
-// there is no session bus. Thread: GUI thread only.
+// there is no session bus. Plain sockets, so that no start of the program
+// loads a network library and the Kerberos and proxy libraries it brings.
+// Thread: GUI thread only.
 class HandOffChannel : public QObject
 {
     Q_OBJECT
 
 public:
     using QObject::QObject;
+    ~HandOffChannel() override;
 
     // Only the copy holding the instance lock listens: a socket left by a copy
     // that died is replaced.
@@ -25,6 +27,8 @@ signals:
 
 private:
     void accept();
+    void hear(int caller);
 
-    QLocalServer server;
+    int listener = -1;
+    QByteArray listening; // the socket's path
 };
