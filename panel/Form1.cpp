@@ -4,6 +4,7 @@
 #include "panel/PanelColours.h"
 #include "panel/WrappingButton.h"
 #include "platform/AppInfo.h"
+#include "platform/JapaneseFonts.h"
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramLauncher.h"
@@ -101,6 +102,7 @@ Form1::Form1(MediaControl *mm, CommonDialog *dlg)
     setWindowTitle(QStringLiteral("Vantrel Audio"));
     setWindowIcon(DiscIcon::Icon(true));
     setFixedSize(Twips::ToPixels(6525), Twips::ToPixels(1980));
+    setFont(JapaneseFonts::DefaultWithGothic());
     BuildControls();
 
     connect(power, &QPushButton::clicked, this, &Form1::power_Click);

@@ -20,7 +20,7 @@ QList<LcdField *> &waitingFields()
 } // namespace
 
 LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment alignment, QWidget *parent)
-    : QLineEdit(text, parent)
+    : QLineEdit(parent)
 {
     setReadOnly(true);
     setFrame(false);
@@ -30,7 +30,9 @@ LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment 
     setTextMargins(0, 0, 0, 0);
     setBackgroundColour(PanelColours::FieldBackground);
     setTextColour(textColour);
-    setCursorPosition(0);
+    // Only now: QLineEdit's own constructor lays its text out in the application's
+    // font, before the field takes the panel's, and loads whatever face that needs.
+    setText(text);
 }
 
 LcdField::~LcdField()

@@ -14,10 +14,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -72,6 +75,18 @@ private slots:
         // Narrowed where the look-alike is wider, so the length is never cut off.
         QVERIFY(QFontMetrics(p.form.mmlen->font()).horizontalAdvance(QStringLiteral("ReMein 59:59"))
                 <= p.form.mmlen->width());
+        // A field in the default font keeps it, and takes what it lacks, the
+        // full-width colon, from the panel's gothic rather than from another face.
+        QCOMPARE(QFontInfo(p.form.mmfile->font()).family(), QFontInfo(QApplication::font()).family());
+        QTextLayout layout(p.form.mmfile->text(), p.form.mmfile->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList faces;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            faces.append(run.rawFont().familyName());
+        faces.sort();
+        QCOMPARE(faces, QStringList({QFontInfo(QApplication::font()).family(), QStringLiteral("IPAPGothic")}));
     }
 
     void geometry_data()
