@@ -63,10 +63,13 @@ bool deliver(int fd, const sockaddr_un &address, const QByteArray &line, const Q
 
 HandOffChannel::~HandOffChannel()
 {
-    if (listener < 0)
-        return;
-    ::close(listener);
-    unlink(listening.constData());
+    // The listening socket, and any caller still being heard: a notifier is
+    // enabled exactly while its socket is open.
+    for (QSocketNotifier *open : findChildren<QSocketNotifier *>())
+        if (open->isEnabled())
+            ::close(int(open->socket()));
+    if (!listening.isEmpty())
+        unlink(listening.constData());
 }
 
 bool HandOffChannel::Listen(const QString &application)
