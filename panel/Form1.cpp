@@ -28,6 +28,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <optional>
 
 using namespace Numbers;
 using namespace PanelColours;
@@ -66,10 +67,11 @@ QCursor CellCursor()
 }
 
 // The backdrop: flat blue over the left sixth, blending to flat violet over the right quarter.
-QPixmap ColourRamp(QSize size)
+// One row: the picture is stretched over the panel when it is first painted.
+QPixmap ColourRamp(int width)
 {
-    QPixmap ramp(size);
-    QLinearGradient gradient(0, 0, size.width(), 0);
+    QPixmap ramp(width, 1);
+    QLinearGradient gradient(0, 0, width, 0);
     gradient.setColorAt(0.0, QColor(0x6C, 0x76, 0xF5));
     gradient.setColorAt(1.0 / 6, QColor(0x6C, 0x76, 0xF5));
     gradient.setColorAt(0.75, QColor(0xED, 0x49, 0xEC));
@@ -130,31 +132,34 @@ void Form1::BuildControls()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(Twips::Rect(0, 0, 6465, 1935));
     Image1->setScaledContents(true);
-    Image1->setPixmap(ColourRamp(Image1->size()));
+    Image1->setPixmap(ColourRamp(Image1->width()));
 
+    // The font before the text: a field lays its text out in the font it has when the text is set.
     auto field = [this](const QString &name, const QString &text, const QColor &colour, Qt::Alignment alignment,
-                        QRect twips) {
-        auto *f = new LcdField(text, colour, alignment, this);
+                        QRect twips, const std::optional<QFont> &font = std::nullopt) {
+        auto *f = new LcdField(QString(), colour, alignment, this);
         f->setObjectName(name);
         f->setGeometry(Twips::Rect(twips));
+        if (font)
+            f->setFont(*font);
+        f->setText(text);
         return f;
     };
     Text1 = field("Text1", QStringLiteral("[00] 00:00"), FieldText, Qt::AlignLeft | Qt::AlignTop,
-                  {570, 80, 5835, 1320});
-    Text1->setFont(Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 24));
+                  {570, 80, 5835, 1320}, Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 24));
     Text1->setFrame(true);
     track = field("track", QStringLiteral("Track"), FieldText, Qt::AlignCenter, {675, 600, 735, 270});
-    mmlen = field("mmlen", QStringLiteral("ReMein 00:00"), FieldText, Qt::AlignCenter, {1600, 600, 1095, 270});
     // The substitute font is wider than the one the field was laid out for.
-    mmlen->setFont(Twips::NarrowedToFit(Twips::Font(QStringLiteral("MS UI Gothic"), 9), mmlen->text(),
-                                        mmlen->width() - 4));
+    const QString remein = QStringLiteral("ReMein 00:00");
+    mmlen = field("mmlen", remein, FieldText, Qt::AlignCenter, {1600, 600, 1095, 270},
+                  Twips::NarrowedToFit(Twips::Font(QStringLiteral("MS UI Gothic"), 9), remein, Twips::ToPixels(1095) - 4));
     Mode = field("Mode", QStringLiteral("Mode"), FieldText, Qt::AlignLeft, {1200, 810, 1080, 270});
     mmfile = field("mmfile", QStringLiteral("File ： No Name"), FieldText, Qt::AlignLeft, {645, 1050, 2175, 270});
     cdaudio = field("cdaudio", QStringLiteral("CDAudio"), FieldText, Qt::AlignCenter, {4080, 180, 840, 270});
     mute = field("mute", QStringLiteral("MUTE"), LampDesign, Qt::AlignCenter, {4920, 180, 600, 270});
     avi = field("avi", QStringLiteral("AVI"), LampDesign, Qt::AlignCenter, {4200, 470, 600, 270});
-    midi = field("midi", QStringLiteral("MIDI"), LampDesign, Qt::AlignCenter, {4200, 750, 600, 285});
-    midi->setFont(Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
+    midi = field("midi", QStringLiteral("MIDI"), LampDesign, Qt::AlignCenter, {4200, 750, 600, 285},
+                 Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
     wav = field("wav", QStringLiteral("WAV"), LampDesign, Qt::AlignCenter, {4200, 1030, 600, 270});
 
     const QCursor cellCursor = CellCursor();
