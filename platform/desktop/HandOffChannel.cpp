@@ -63,13 +63,14 @@ bool deliver(int fd, const sockaddr_un &address, const QByteArray &line, const Q
 
 HandOffChannel::~HandOffChannel()
 {
-    // The listening socket, and any caller still being heard: a notifier is
-    // enabled exactly while its socket is open.
+    // Any caller still being heard: its notifier is enabled exactly while its socket is open.
     for (QSocketNotifier *open : findChildren<QSocketNotifier *>())
-        if (open->isEnabled())
+        if (open != listening && open->isEnabled())
             ::close(int(open->socket()));
-    if (!listening.isEmpty())
-        unlink(listening.constData());
+    if (listener < 0)
+        return;
+    ::close(listener);
+    unlink(socketFile.constData());
 }
 
 bool HandOffChannel::Listen(const QString &application)
@@ -88,9 +89,9 @@ bool HandOffChannel::Listen(const QString &application)
         return false;
     }
     listener = fd;
-    listening = path;
-    connect(new QSocketNotifier(fd, QSocketNotifier::Read, this), &QSocketNotifier::activated, this,
-            &HandOffChannel::accept);
+    socketFile = path;
+    listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(listening, &QSocketNotifier::activated, this, &HandOffChannel::accept);
     return true;
 }
 
@@ -99,6 +100,12 @@ void HandOffChannel::accept()
     int caller;
     while ((caller = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0)
         hear(caller);
+    if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED)
+        return;
+    // Out of descriptors the caller stays queued and the socket stays readable:
+    // listen again in a moment rather than spin.
+    listening->setEnabled(false);
+    QTimer::singleShot(200, listening, [notifier = listening] { notifier->setEnabled(true); });
 }
 
 // Reads one caller's line. A caller that does not finish its line within a

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QSocketNotifier;
+
 // The local socket beside the instance lock by which a second copy hands its
 // argument, one URI on one line, to the copy that runs: the way over when
 // there is no session bus. Plain sockets, so that no start of the program
@@ -30,5 +32,6 @@ private:
     void hear(int caller);
 
     int listener = -1;
-    QByteArray listening; // the socket's path
+    QSocketNotifier *listening = nullptr;
+    QByteArray socketFile;
 };
