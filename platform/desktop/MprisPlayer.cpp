@@ -119,7 +119,10 @@ QVariantMap MprisPlayer::Metadata() const
 
 MprisPlayer::MetadataSource MprisPlayer::metadataSource() const
 {
-    return {HasMedium(), disc(), currentTrack(), mm->Tracks(), mm->FileName()};
+    const bool medium = HasMedium();
+    const qint32 track = currentTrack();
+    const QString caption = disc() ? mm->TrackCaption(track) : QString();
+    return {medium, disc(), track, mm->Tracks(), mm->FileName(), medium ? length() : 0, caption};
 }
 
 QVariantMap MprisPlayer::freshMetadata() const

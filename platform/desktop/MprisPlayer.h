@@ -67,13 +67,15 @@ private:
     qint32 discTrackLength(qint32 track) const;
     qint64 length() const;
     QDBusObjectPath trackId() const;
-    // What the metadata is built from.
+    // What the metadata is built from: the disc's text and a length may come after the track.
     struct MetadataSource {
         bool hasMedium;
         bool disc;
         qint32 track;
         qint32 tracks;
         QString fileName;
+        qint64 length;
+        QString caption;
         bool operator==(const MetadataSource &) const = default;
     };
     // What every published property is worked out from: while it stays the same, none changed.
