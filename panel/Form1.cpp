@@ -306,6 +306,14 @@ void Form1::power_Click()
     emit Ended();
 }
 
+bool Form1::event(QEvent *event)
+{
+    // The fields in the default font follow the desktop's, with the gothic behind it.
+    if (event->type() == QEvent::ApplicationFontChange)
+        setFont(JapaneseFonts::DefaultWithGothic());
+    return QWidget::event(event);
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
     power_Click();

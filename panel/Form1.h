@@ -94,6 +94,7 @@ public slots:
     void OpenWith(const MediaArgument &media);
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

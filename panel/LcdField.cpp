@@ -2,15 +2,14 @@
 
 #include "PanelColours.h"
 
-#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QStyle>
 
-#include <utility>
 
 namespace {
 
-// Fields whose colours changed since the event loop last went on.
+// Fields whose new colours wait for the queued call that applies them.
 QList<LcdField *> &waitingFields()
 {
     static QList<LcdField *> fields;
@@ -30,8 +29,8 @@ LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment 
     setTextMargins(0, 0, 0, 0);
     setBackgroundColour(PanelColours::FieldBackground);
     setTextColour(textColour);
-    // Only now: QLineEdit's own constructor lays its text out in the application's
-    // font, before the field takes the panel's, and loads whatever face that needs.
+    // Only now: QLineEdit's own constructor lays its text out before the field
+    // has the panel's font, and loads whatever face that font needs.
     setText(text);
 }
 
@@ -93,22 +92,17 @@ void LcdField::setColour(QPalette::ColorRole role, const QColor &colour)
     // The refresh sets every cell's colour twice a second, most of them to what they show.
     if (colourPending || colour == (role == QPalette::Text ? textShown : backgroundShown))
         return;
-    // Applied as the event loop goes on, which costs no event of its own.
-    static const bool hooked = [] {
-        QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance();
-        connect(loop, &QAbstractEventDispatcher::aboutToBlock, &LcdField::applyWaitingColours);
-        connect(loop, &QAbstractEventDispatcher::awake, &LcdField::applyWaitingColours);
-        return true;
-    }();
-    Q_UNUSED(hooked);
+    if (waitingFields().isEmpty())
+        QMetaObject::invokeMethod(qApp, &LcdField::applyWaitingColours, Qt::QueuedConnection);
     colourPending = true;
     waitingFields().append(this);
 }
 
 void LcdField::applyWaitingColours()
 {
-    for (LcdField *field : std::exchange(waitingFields(), {}))
-        field->applyColours();
+    // A field may go while another's new palette is taken in.
+    while (!waitingFields().isEmpty())
+        waitingFields().takeFirst()->applyColours();
 }
 
 void LcdField::applyColours()

@@ -28,9 +28,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Colours take effect once the event loop is done with the event that set
-    // them, so a cell reset and marked again in one refresh costs nothing.
-    // Thread: GUI thread only.
+    // Colours take effect once the handler that set them has run, all fields'
+    // in one queued call, so a cell reset and marked again in one refresh is
+    // not repainted. Thread: GUI thread only.
     void setColour(QPalette::ColorRole role, const QColor &colour);
     void applyColours();
     static void applyWaitingColours();

@@ -87,6 +87,17 @@ private slots:
             faces.append(run.rawFont().familyName());
         faces.sort();
         QCOMPARE(faces, QStringList({QFontInfo(QApplication::font()).family(), QStringLiteral("IPAPGothic")}));
+        // And it follows the desktop's font when that changes.
+        const QFont desktop = QApplication::font();
+        QFont larger = desktop;
+        larger.setPointSizeF(desktop.pointSizeF() + 3);
+        QApplication::setFont(larger);
+        // What a running application sends its windows; a test's never starts running.
+        QEvent change(QEvent::ApplicationFontChange);
+        QApplication::sendEvent(&p.form, &change);
+        const qreal followed = p.form.mmfile->font().pointSizeF();
+        QApplication::setFont(desktop);
+        QCOMPARE(followed, larger.pointSizeF());
     }
 
     void geometry_data()

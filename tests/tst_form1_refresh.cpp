@@ -209,6 +209,18 @@ private slots:
         QVERIFY(whole != start);
     }
 
+    // Colours wait for one queued call; a field gone meanwhile is left out of it.
+    void colourOfAFieldThatGoesBeforeItIsApplied()
+    {
+        auto *gone = new LcdField(QString(), PanelColours::FieldText, Qt::AlignLeft, nullptr);
+        LcdField stays(QString(), PanelColours::FieldText, Qt::AlignLeft, nullptr);
+        gone->setBackgroundColour(PanelColours::CellCurrent);
+        stays.setBackgroundColour(PanelColours::CellCurrent);
+        delete gone;
+        QCoreApplication::processEvents();
+        QCOMPARE(stays.palette().color(QPalette::Inactive, QPalette::Base), PanelColours::CellCurrent);
+    }
+
     // Twice a second for as long as the program runs: a refresh that changes nothing paints nothing.
     void refreshRepaintsOnlyWhatChanged()
     {
