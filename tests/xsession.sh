@@ -47,6 +47,8 @@ start_session() {
   started+=($!)
   within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=:$(cat "$work/display")
+  # A program that cannot reach the server aborts: make sure it answers first.
+  within 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer: $(cat "$work/xvfb.log")"
 }
 
 # From here on the root window's events arrive on fd 4, a line each (xev): a
