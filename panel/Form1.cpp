@@ -137,7 +137,7 @@ void Form1::BuildControls()
     // The font before the text: a field lays its text out in the font it has when the text is set.
     auto field = [this](const QString &name, const QString &text, const QColor &colour, Qt::Alignment alignment,
                         QRect twips, const std::optional<QFont> &font = std::nullopt) {
-        auto *f = new LcdField(QString(), colour, alignment, this);
+        auto *f = new LcdField(colour, alignment, this);
         f->setObjectName(name);
         f->setGeometry(Twips::Rect(twips));
         if (font)

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QStyle>
 
-
 namespace {
 
 // Fields whose new colours wait for the queued call that applies them.
@@ -18,7 +17,7 @@ QList<LcdField *> &waitingFields()
 
 } // namespace
 
-LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment alignment, QWidget *parent)
+LcdField::LcdField(const QColor &textColour, Qt::Alignment alignment, QWidget *parent)
     : QLineEdit(parent)
 {
     setReadOnly(true);
@@ -29,9 +28,6 @@ LcdField::LcdField(const QString &text, const QColor &textColour, Qt::Alignment 
     setTextMargins(0, 0, 0, 0);
     setBackgroundColour(PanelColours::FieldBackground);
     setTextColour(textColour);
-    // Only now: QLineEdit's own constructor lays its text out before the field
-    // has the panel's font, and loads whatever face that font needs.
-    setText(text);
 }
 
 LcdField::~LcdField()

@@ -10,7 +10,8 @@ class LcdField : public QLineEdit
     Q_OBJECT
 
 public:
-    LcdField(const QString &text, const QColor &textColour, Qt::Alignment alignment, QWidget *parent);
+    // Empty: a text is laid out in the font the field has when it is set, so its font comes first.
+    LcdField(const QColor &textColour, Qt::Alignment alignment, QWidget *parent);
     ~LcdField() override;
 
     QColor textColour() const;

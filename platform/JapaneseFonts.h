@@ -7,7 +7,7 @@
 namespace JapaneseFonts {
 void InstallSubstitutes();
 
-// The window system's default font, with the panels' Japanese gothic for the
+// The window system's default font, with the panel's Japanese gothic for the
 // characters it lacks, such as the full-width colon of "File ： No Name".
 QFont DefaultWithGothic();
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <string>
 #include <limits>
+#include <string>
 
 namespace Numbers {
 

@@ -212,8 +212,8 @@ private slots:
     // Colours wait for one queued call; a field gone meanwhile is left out of it.
     void colourOfAFieldThatGoesBeforeItIsApplied()
     {
-        auto *gone = new LcdField(QString(), PanelColours::FieldText, Qt::AlignLeft, nullptr);
-        LcdField stays(QString(), PanelColours::FieldText, Qt::AlignLeft, nullptr);
+        auto *gone = new LcdField(PanelColours::FieldText, Qt::AlignLeft, nullptr);
+        LcdField stays(PanelColours::FieldText, Qt::AlignLeft, nullptr);
         gone->setBackgroundColour(PanelColours::CellCurrent);
         stays.setBackgroundColour(PanelColours::CellCurrent);
         delete gone;
