@@ -1,9 +1,9 @@
 // vantrel-disc-probe IMAGE: prints the table of contents of a TOC or NRG disc
 // image, as libcdio reads it, for the player (ImageProbe), which runs it as a
 // child so that a parser fault on a damaged image ends only this process.
-#include "platform/device/CdioLog.h"
-#include "platform/device/CdioToc.h"
-#include "platform/device/TocText.h"
+#include "platform/disc/CdioLog.h"
+#include "platform/disc/CdioToc.h"
+#include "platform/disc/TocText.h"
 
 #include <cdio/cdio.h>
 

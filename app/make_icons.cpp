@@ -1,6 +1,6 @@
 // Writes the window icon's picture as the desktop's icons, one PNG per size:
 // <folder>/<n>x<n>/apps/vantrel-audio.png for each size n given.
-#include "panel/DiscIcon.h"
+#include "platform/DiscIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "Form1.h"
 
-#include "panel/DiscIcon.h"
+#include "platform/DiscIcon.h"
 #include "panel/PanelColours.h"
 #include "panel/WrappingButton.h"
 #include "platform/AppInfo.h"

@@ -5,8 +5,8 @@
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
 #include "platform/device/DeviceControl.h"
-#include "platform/device/DiscMedium.h"
-#include "platform/device/DiscSource.h"
+#include "platform/disc/DiscMedium.h"
+#include "platform/disc/DiscSource.h"
 
 #include <QAbstractButton>
 #include <QFile>

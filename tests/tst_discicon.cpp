@@ -1,4 +1,4 @@
-#include "panel/DiscIcon.h"
+#include "platform/DiscIcon.h"
 
 #include <QImage>
 #include <QSet>

@@ -1,8 +1,8 @@
 // Disc images as a hostile tester makes them: each opens to the right tracks or to none, without a crash or a hang.
 #include "TestMedia.h"
-#include "platform/device/DiscMedium.h"
-#include "platform/device/ImageProbe.h"
-#include "platform/device/TocRules.h"
+#include "platform/disc/DiscMedium.h"
+#include "platform/disc/ImageProbe.h"
+#include "platform/disc/TocRules.h"
 
 #include <QDir>
 #include <QFile>

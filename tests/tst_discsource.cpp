@@ -3,7 +3,7 @@
 #include "SlowMedium.h"
 #include "TestMedia.h"
 #include "platform/device/CdDevice.h"
-#include "platform/device/DiscSource.h"
+#include "platform/disc/DiscSource.h"
 #include "platform/device/MediaControl.h"
 
 #include <QFile>

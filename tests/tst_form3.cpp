@@ -1,4 +1,4 @@
-#include "panel/DiscIcon.h"
+#include "platform/DiscIcon.h"
 #include "version/Form3.h"
 
 #include "ModalAnswer.h"

@@ -1,6 +1,6 @@
 #include "Form2.h"
 
-#include "panel/DiscIcon.h"
+#include "platform/DiscIcon.h"
 #include "platform/Numbers.h"
 #include "platform/Twips.h"
 #include "platform/device/MediaControl.h"

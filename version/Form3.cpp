@@ -1,6 +1,6 @@
 #include "Form3.h"
 
-#include "panel/DiscIcon.h"
+#include "platform/DiscIcon.h"
 #include "platform/Twips.h"
 
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "CdDevice.h"
 
-#include "DiscMedium.h"
-#include "DiscSource.h"
-#include "MediaControl.h"
+#include "platform/disc/DiscMedium.h"
+#include "platform/disc/DiscSource.h"
+#include "MediaCodes.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
@@ -97,12 +97,12 @@ void CdDevice::readToc()
 
 bool CdDevice::hasFormat(int format) const
 {
-    return format == MediaControl::FormatMilliseconds || format == MediaControl::FormatTmsf;
+    return format == MediaCodes::FormatMilliseconds || format == MediaCodes::FormatTmsf;
 }
 
 int CdDevice::naturalFormat() const
 {
-    return MediaControl::FormatTmsf;
+    return MediaCodes::FormatTmsf;
 }
 
 qint32 CdDevice::trackLength(qint32 track, int format) const
@@ -111,7 +111,7 @@ qint32 CdDevice::trackLength(qint32 track, int format) const
     if (index < 0 || index >= table().size())
         return 0;
     const Track &t = table()[index];
-    if (format == MediaControl::FormatTmsf)
+    if (format == MediaCodes::FormatTmsf)
         return packedLength(frameOfTime(t.end) - frameOfTime(t.start));
     return qint32((t.end - t.start) / GST_MSECOND);
 }
@@ -121,7 +121,7 @@ qint32 CdDevice::position(int format) const
     if (!hasMedium())
         return 0;
     const Place here = place();
-    if (format != MediaControl::FormatTmsf)
+    if (format != MediaCodes::FormatTmsf)
         return qint32(here.time / GST_MSECOND);
     const qint64 frames = frameOfTime(here.time) - frameOfTime(table()[here.track].start);
     return Numbers::PackTmsf(firstTrack + here.track, int(frames / (60 * FramesPerSecond)),
@@ -130,7 +130,7 @@ qint32 CdDevice::position(int format) const
 
 std::optional<qint64> CdDevice::timeOf(qint32 value, int format) const
 {
-    if (format != MediaControl::FormatTmsf)
+    if (format != MediaCodes::FormatTmsf)
         return value < 0 ? std::nullopt : std::optional(timeOfFrame(qint64(value) * FramesPerSecond / 1000));
     const int index = Numbers::ByteOf(value, 0) - firstTrack;
     if (index < 0 || index >= table().size())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DiscMedium.h"
+#include "platform/disc/DiscMedium.h"
 #include "MediaDevice.h"
 
 #include <memory>

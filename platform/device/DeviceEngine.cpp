@@ -2,7 +2,6 @@
 
 #include "CdDevice.h"
 #include "FileDevice.h"
-#include "MediaControl.h"
 
 #include <QFileInfo>
 #include <QTimer>

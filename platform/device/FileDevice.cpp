@@ -1,6 +1,6 @@
 #include "FileDevice.h"
 
-#include "MediaControl.h"
+#include "MediaCodes.h"
 
 #include <gst/base/gsttypefindhelper.h>
 #include <gst/video/video.h>
@@ -183,12 +183,12 @@ void FileDevice::readFrameTime()
 
 bool FileDevice::hasFormat(int format) const
 {
-    return format == MediaControl::FormatMilliseconds;
+    return format == MediaCodes::FormatMilliseconds;
 }
 
 int FileDevice::naturalFormat() const
 {
-    return MediaControl::FormatMilliseconds;
+    return MediaCodes::FormatMilliseconds;
 }
 
 qint32 FileDevice::trackLength(qint32, int) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MediaCodes.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -7,26 +9,11 @@
 // buttons plus properties and verbs addressing one open media device.
 // Setting a property only stores it; setCommand carries a verb out at once.
 // A verb that cannot be carried out changes nothing and reports nothing.
-class MediaControl : public QWidget
+class MediaControl : public QWidget, public MediaCodes
 {
     Q_OBJECT
 
 public:
-    enum ModeCode {
-        ModeNotOpen = 524,
-        ModeStopped = 525,
-        ModePlaying = 526,
-        ModeSeeking = 528,
-        ModePaused = 529,
-        ModeOpen = 530,
-    };
-    enum TimeFormatCode {
-        FormatMilliseconds = 0,
-        FormatTmsf = 10,
-    };
-    // The transport buttons, in the order they show.
-    enum class Button { Prev, Next, Play, Pause, Back, Step, Stop, Record, Eject };
-
     using QWidget::QWidget;
 
     virtual QString DeviceType() const = 0;

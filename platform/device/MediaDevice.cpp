@@ -1,6 +1,6 @@
 #include "MediaDevice.h"
 
-#include "MediaControl.h"
+#include "MediaCodes.h"
 
 #include <algorithm>
 #include <memory>
@@ -78,15 +78,15 @@ int MediaDevice::mode() const
 {
     switch (state) {
     case State::NoMedium:
-        return MediaControl::ModeOpen;
+        return MediaCodes::ModeOpen;
     case State::Stopped:
-        return MediaControl::ModeStopped;
+        return MediaCodes::ModeStopped;
     case State::Paused:
-        return MediaControl::ModePaused;
+        return MediaCodes::ModePaused;
     case State::Playing:
         break;
     }
-    return seeking ? MediaControl::ModeSeeking : MediaControl::ModePlaying;
+    return seeking ? MediaCodes::ModeSeeking : MediaCodes::ModePlaying;
 }
 
 MediaDevice::Place MediaDevice::place() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaControl.h"
+#include "MediaCodes.h"
 
 #include <QWidget>
 
@@ -15,7 +15,7 @@ class TransportBar : public QWidget
     Q_OBJECT
 
 public:
-    using Button = MediaControl::Button;
+    using Button = MediaCodes::Button;
 
     explicit TransportBar(QWidget *parent = nullptr);
 
@@ -24,7 +24,7 @@ public:
     bool canPress(Button button) const;
 
 signals:
-    void pressed(MediaControl::Button button);
+    void pressed(MediaCodes::Button button);
 
 private:
     // The usual media symbol of a button.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/device/DiscMedium.h"
+#include "platform/disc/DiscMedium.h"
 
 #include <QList>
 
