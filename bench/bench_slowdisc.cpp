@@ -8,6 +8,7 @@
 #include "SlowMedium.h"
 #include "StallMeter.h"
 #include "TestMedia.h"
+#include "platform/disc/DiscFactory.h"
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
 #include "platform/device/DeviceControl.h"
@@ -57,7 +58,7 @@ void printStalls(AudioCapture &capture)
     capture.attach(mm);
     mm.setDiscOpener([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(SpinUpMs));
-        return std::make_unique<SlowMedium>(DiscMedium::open(), 0, ReadMs);
+        return std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")), 0, ReadMs);
     });
     mm.setDeviceType(QStringLiteral("CDAudio"));
     mm.setTimeFormat(MediaControl::FormatTmsf);
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
     std::vector<double> spinning, turning, jump;
     for (int run = 0; run < Runs; ++run) {
         for (int spinUp : {SpinUpMs, 0}) {
-            auto device = CdDevice::open(std::make_unique<SlowMedium>(DiscMedium::open(), spinUp, ReadMs),
+            auto device = CdDevice::open(std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")), spinUp, ReadMs),
                                          capture.factory());
             if (!device)
                 return 1;

@@ -5,7 +5,7 @@
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
 #include "platform/device/DeviceControl.h"
-#include "platform/disc/DiscMedium.h"
+#include "platform/disc/DiscFactory.h"
 #include "platform/disc/DiscSource.h"
 
 #include <QAbstractButton>
@@ -470,7 +470,7 @@ void DeviceCdTest::missingDiscFailsOpen()
 void DeviceCdTest::freedSourceIsNeverCalledBack()
 {
     qputenv("VANTREL_CD_DEVICE", folder.filePath(QStringLiteral("disc5.cue")).toLocal8Bit());
-    const std::unique_ptr<DiscMedium> medium = DiscMedium::open();
+    const std::unique_ptr<DiscMedium> medium = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
     QVERIFY(medium);
     GstElement *pipeline = gst_parse_launch("appsrc name=disc ! fakesink", nullptr);
     QVERIFY(pipeline);

@@ -5,6 +5,7 @@
 #include "SlowMedium.h"
 #include "StallMeter.h"
 #include "TestMedia.h"
+#include "platform/disc/DiscFactory.h"
 #include "platform/Numbers.h"
 #include "platform/device/DeviceControl.h"
 
@@ -55,7 +56,7 @@ void DeviceSlowOpenTest::init()
     // A drive that spins up for 600 ms before its table of contents, then reads slowly.
     mm->setDiscOpener([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        return std::make_unique<SlowMedium>(DiscMedium::open(), 300, 100);
+        return std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")), 300, 100);
     });
 }
 
@@ -155,7 +156,7 @@ void DeviceSlowOpenTest::heldMediaAreTouchedOnlyOnceReleased()
     auto opens = std::make_shared<std::atomic<int>>(0);
     mm->setDiscOpener([opens] {
         ++*opens;
-        return DiscMedium::open();
+        return DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
     });
     QSignalSpy opened(mm.get(), &MediaControl::Opened);
     mm->holdMedia(true);

@@ -1,6 +1,6 @@
 // Disc images as a hostile tester makes them: each opens to the right tracks or to none, without a crash or a hang.
 #include "TestMedia.h"
-#include "platform/disc/DiscMedium.h"
+#include "platform/disc/DiscFactory.h"
 #include "platform/disc/ImageProbe.h"
 #include "platform/disc/TocRules.h"
 
@@ -158,7 +158,7 @@ void DiscImagesTest::imageOpensToItsTracksOrNone()
     QFETCH(QList<int>, lengths);
     QFETCH(bool, damaged);
     qputenv("VANTREL_CD_DEVICE", QFile::encodeName(folder.filePath(image)));
-    const std::unique_ptr<DiscMedium> medium = DiscMedium::open();
+    const std::unique_ptr<DiscMedium> medium = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
     if (damaged) {
         QVERIFY(!medium || TocRules::sane(medium->toc()));
         return;
@@ -189,7 +189,7 @@ void DiscImagesTest::cueTextReachesTheTable()
                            "  TRACK 01 AUDIO\n    TITLE \"First\"\n    PERFORMER Solo\n    INDEX 01 00:00:00\n"
                            "  TRACK 02 AUDIO\n    INDEX 01 00:01:10\n"));
     qputenv("VANTREL_CD_DEVICE", QFile::encodeName(cue));
-    const std::unique_ptr<DiscMedium> medium = DiscMedium::open();
+    const std::unique_ptr<DiscMedium> medium = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
     QVERIFY(medium);
     const DiscMedium::Toc &toc = medium->toc();
     QCOMPARE(toc.performer, QStringLiteral("Café Trio"));

@@ -2,6 +2,7 @@
 #include "AudioCapture.h"
 #include "SlowMedium.h"
 #include "TestMedia.h"
+#include "platform/disc/DiscFactory.h"
 #include "platform/device/CdDevice.h"
 #include "platform/disc/DiscSource.h"
 #include "platform/device/MediaControl.h"
@@ -59,7 +60,7 @@ void DiscSourceTest::cleanup()
 std::unique_ptr<SlowMedium> DiscSourceTest::slowMedium(int spinUpMs, int readMs,
                                                        const QList<SlowMedium::Sectors> &failing)
 {
-    std::unique_ptr<DiscMedium> image = DiscMedium::open();
+    std::unique_ptr<DiscMedium> image = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
     return image ? std::make_unique<SlowMedium>(std::move(image), spinUpMs, readMs, failing) : nullptr;
 }
 
@@ -139,7 +140,7 @@ void DiscSourceTest::longBadRegionEndsTheTrack()
 void DiscSourceTest::closingStopsRetriesAtOnce()
 {
     // Every read fails, so the reader is deep in retries when the source closes.
-    SlowMedium medium(DiscMedium::open(), 0, 50, {{0, 1 << 30}});
+    SlowMedium medium(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")), 0, 50, {{0, 1 << 30}});
     GstElement *pipeline = gst_parse_launch("appsrc name=disc ! fakesink", nullptr);
     QVERIFY(pipeline);
     GstElement *appsrc = gst_bin_get_by_name(GST_BIN(pipeline), "disc");

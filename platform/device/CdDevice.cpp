@@ -32,11 +32,6 @@ qint64 CdDevice::frameOfTime(qint64 time)
     return (time * FramesPerSecond + FramesPerSecond - 1) / GST_SECOND;
 }
 
-std::unique_ptr<CdDevice> CdDevice::open(const SinkFactory &audioSink)
-{
-    return open(DiscMedium::open(), audioSink);
-}
-
 std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, const SinkFactory &audioSink)
 {
     if (!medium || medium->toc().tracks.isEmpty())

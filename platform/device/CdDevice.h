@@ -17,8 +17,6 @@ class CdDevice : public MediaDevice
 public:
     // None without a medium or when it has nothing to show.
     static std::unique_ptr<CdDevice> open(std::unique_ptr<DiscMedium> medium, const SinkFactory &audioSink);
-    // The medium DiscMedium::open finds.
-    static std::unique_ptr<CdDevice> open(const SinkFactory &audioSink);
     ~CdDevice() override;
 
     bool hasFormat(int format) const override;

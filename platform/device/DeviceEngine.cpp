@@ -2,6 +2,7 @@
 
 #include "CdDevice.h"
 #include "FileDevice.h"
+#include "platform/disc/DiscFactory.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -61,7 +62,7 @@ struct DeviceEngine::Check {
 DeviceEngine::DeviceEngine()
     : audioSink(makeAudioSink)
     , videoSink(makeVideoSink)
-    , discOpener(DiscMedium::open)
+    , discOpener([] { return DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")); })
 {
     // Each new pipeline's streaming threads would otherwise spread what they allocate
     // (a soundfont's tens of megabytes) over ever more malloc arenas, each keeping its
@@ -89,7 +90,7 @@ void DeviceEngine::setSinkFactories(SinkFactory audio, SinkFactory video)
 
 void DeviceEngine::setDiscOpener(DiscOpener opener)
 {
-    discOpener = opener ? std::move(opener) : DiscOpener(DiscMedium::open);
+    discOpener = opener ? std::move(opener) : DiscOpener([] { return DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")); });
 }
 
 void DeviceEngine::onWorker(std::function<void()> work)

@@ -19,7 +19,6 @@ public:
 
     const Toc &toc() const override { return table; }
     bool readAudio(int sector, int count, char *data) override;
-    bool isDrive() const override { return drive; }
     void eject() override;
     bool mediumChanged() override;
 

@@ -17,7 +17,6 @@ public:
 
     const Toc &toc() const override { return table; }
     bool readAudio(int sector, int count, char *data) override;
-    bool isDrive() const override { return false; }
     void eject() override;
     bool mediumChanged() override { return false; }
 

@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
-
 // One disc to read: a drive with its disc, or a disc image. Opening, reading
 // and ejecting may wait on the medium: never call them on the GUI thread. One
 // thread at a time.
@@ -29,14 +27,9 @@ public:
 
     virtual ~DiscMedium() = default;
 
-    // The drive or image VANTREL_CD_DEVICE names, else the system's default
-    // drive; none when there is no drive, no disc or no readable image.
-    static std::unique_ptr<DiscMedium> open();
-
     virtual const Toc &toc() const = 0;
     // Reads `count` raw audio sectors from `sector` into `data` (count * SectorBytes bytes); false on a read error.
     virtual bool readAudio(int sector, int count, char *data) = 0;
-    virtual bool isDrive() const = 0;
     // A drive opens its tray; an image is only let go.
     virtual void eject() = 0;
     // Whether another disc went in since this one was read; only a drive can tell.

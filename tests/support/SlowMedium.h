@@ -22,7 +22,6 @@ public:
 
     const Toc &toc() const override { return inner->toc(); }
     bool readAudio(int sector, int count, char *data) override;
-    bool isDrive() const override { return inner->isDrive(); }
     void eject() override { inner->eject(); }
     bool mediumChanged() override { return inner->mediumChanged(); }
 

@@ -1,4 +1,4 @@
-#include "DiscMedium.h"
+#include "DiscFactory.h"
 
 #include "CdioLog.h"
 #include "CdioMedium.h"
@@ -39,10 +39,10 @@ std::unique_ptr<DiscMedium> openImage(const QString &path)
 
 } // namespace
 
-std::unique_ptr<DiscMedium> DiscMedium::open()
+std::unique_ptr<DiscMedium> DiscFactory::open(const QString &place)
 {
     CdioLog::install();
-    const QByteArray named = qgetenv("VANTREL_CD_DEVICE");
+    const QByteArray named = QFile::encodeName(place);
     if (named.isEmpty()) {
         char *drive = cdio_get_default_device(nullptr);
         if (!drive)

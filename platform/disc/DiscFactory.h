@@ -1,0 +1,17 @@
+#pragma once
+
+#include "DiscMedium.h"
+
+#include <QString>
+
+#include <memory>
+
+// Finds the disc at a place: a drive's device node, a disc image, or the
+// system's default drive. Waits on the medium: never on the GUI thread.
+class DiscFactory
+{
+public:
+    // `place` empty: the system's default drive. None when there is no drive,
+    // no disc or no readable image.
+    static std::unique_ptr<DiscMedium> open(const QString &place);
+};
