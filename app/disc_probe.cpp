@@ -7,6 +7,10 @@
 
 #include <cdio/cdio.h>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -31,6 +35,10 @@ bool audioReadable(CdIo_t *cdio, const DiscMedium::Toc &toc)
 int main(int argc, char **argv)
 {
     if (argc != 2)
+        return 2;
+    // A player that ends without waiting for us (a shut-down past its deadline) takes us with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
         return 2;
     CdioLog::install();
     CdIo_t *cdio = cdio_open(argv[1], DRIVER_UNKNOWN);

@@ -8,6 +8,17 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+// How long the end of the run waits for the devices' teardowns.
+constexpr int ShutDownMs = 700;
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // A Wayland compositor ignores the position a window asks for; on XWayland
@@ -58,5 +69,13 @@ int main(int argc, char **argv)
         if (wanted)
             link.Open(*wanted);
     });
-    return app.exec();
+    app.exec();
+    // POWER has written the settings and hidden the windows; what is left must not keep the user waiting.
+    link.Leave();
+    if (!control->shutDown(ShutDownMs)) {
+        // A decoder or drive that never answers holds a device: destructors would wait for it.
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    return 0;
 }

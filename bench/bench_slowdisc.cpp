@@ -56,9 +56,9 @@ void printStalls(AudioCapture &capture)
 {
     DeviceControl mm;
     capture.attach(mm);
-    mm.setDiscOpener([] {
+    mm.setDiscOpener([](const QString &place) {
         std::this_thread::sleep_for(std::chrono::milliseconds(SpinUpMs));
-        return std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")), 0, ReadMs);
+        return std::make_unique<SlowMedium>(DiscFactory::open(place), 0, ReadMs);
     });
     mm.setDeviceType(QStringLiteral("CDAudio"));
     mm.setTimeFormat(MediaControl::FormatTmsf);

@@ -109,7 +109,7 @@ Form1::Form1(MediaControl *mm, CommonDialog *dlg)
 
     connect(power, &QPushButton::clicked, this, &Form1::power_Click);
     connect(mm, &MediaControl::StatusUpdate, this, &Form1::mm_StatusUpdate);
-    connect(mm, &MediaControl::Opened, this, &Form1::mm_Opened);
+    connect(mm, &MediaControl::DiscChanged, this, &Form1::mm_DiscChanged);
     connect(comCD, &QPushButton::clicked, this, &Form1::comCD_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
     connect(comAVI, &QPushButton::clicked, this, &Form1::comAVI_Click);
@@ -303,6 +303,7 @@ void Form1::power_Click()
     if (form3)
         form3->hide();
     hide();
+    instance.Release();
     emit Ended();
 }
 
@@ -377,20 +378,11 @@ void Form1::mm_StatusUpdate()
                        + QString::number(AppInfo::Revision));
 }
 
-// A slow disc is ready: what its "Open" would have shown at once.
-void Form1::mm_Opened()
+// A disc read after its "Open" (a drive spinning up, a disc put in): its cells light once it is known.
+void Form1::mm_DiscChanged()
 {
-    if (LampWhenOpened) {
-        LightSourceLamp(LampWhenOpened);
-        ShowFileInfo();
-        LampWhenOpened = nullptr;
-    }
-    if (mm->DeviceType() != QLatin1String("CDAudio"))
-        return;
-    LightTrackCells();
-    for (int i = 1; ListTracksWhenOpened && i <= mm->Tracks(); ++i)
-        TrackList()->AddTrack(i);
-    ListTracksWhenOpened = false;
+    if (mm->DeviceType() == QLatin1String("CDAudio"))
+        LightTrackCells();
 }
 
 // Source selection
@@ -401,7 +393,6 @@ void Form1::comCD_Click()
     mm->setDeviceType(QStringLiteral("CDAudio"));
     mm->setTimeFormat(MediaControl::FormatTmsf);
     mm->setCommand(QStringLiteral("Open"));
-    ListTracksWhenOpened = mm->Mode() == MediaControl::ModeSeeking;
     for (int i = 1; i <= mm->Tracks(); ++i)
         TrackList()->AddTrack(i);
     TrackList()->move(x(), y() + frameGeometry().height());
@@ -442,8 +433,7 @@ void Form1::OpenFileSource(const QString &deviceType, const QString &filter, Lcd
         mm->setCommand(QStringLiteral("Close"));
     mm->setFileName(dlg->FileName);
     mm->setCommand(QStringLiteral("Open"));
-    LampWhenOpened = mm->Mode() == MediaControl::ModeSeeking ? lamp : nullptr;
-    if (mm->Mode() == MediaControl::ModeNotOpen || LampWhenOpened)
+    if (mm->Mode() == MediaControl::ModeNotOpen)
         return;
     LightSourceLamp(lamp);
     ShowFileInfo();

@@ -77,7 +77,7 @@ signals:
 public slots:
     void power_Click();
     void mm_StatusUpdate();
-    void mm_Opened();
+    void mm_DiscChanged();
     void comCD_Click();
     void Command3_Click();
     void comAVI_Click();
@@ -104,9 +104,6 @@ private:
     void BuildControls();
 
     InstanceLock instance;
-    // An "Open" outlasted its wait: what it shows comes when the device is ready.
-    bool ListTracksWhenOpened = false; // DISC's track list entries
-    LcdField *LampWhenOpened = nullptr;  // a file button's lamp and file name
     QPointer<Form2> form2;
     Form3 *form3 = nullptr;
 };

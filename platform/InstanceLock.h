@@ -15,6 +15,9 @@ public:
     // other than this object holds it.
     bool AnotherIsRunning();
 
+    // The run is over: the next copy may start.
+    void Release() { lock.unlock(); }
+
 private:
     bool NamesLiveCopy() const;
 

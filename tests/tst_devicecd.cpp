@@ -102,7 +102,6 @@ void DeviceCdTest::initTestCase()
 void DeviceCdTest::init()
 {
     mm = std::make_unique<DeviceControl>();
-    mm->setOpenWait(OpenWait::FastMediaMs);
     mm->setSinkFactories(capture.factory(), nullptr);
     capture.clear();
 }

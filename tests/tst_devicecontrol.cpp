@@ -54,7 +54,6 @@ void DeviceControlTest::initTestCase()
 void DeviceControlTest::init()
 {
     mm = std::make_unique<DeviceControl>();
-    mm->setOpenWait(OpenWait::FastMediaMs);
     capture.attach(*mm);
     capture.clear();
 }

@@ -54,7 +54,6 @@ void DeviceFileTest::initTestCase()
 void DeviceFileTest::init()
 {
     mm = std::make_unique<DeviceControl>();
-    mm->setOpenWait(OpenWait::FastMediaMs);
     capture.attach(*mm);
     capture.clear();
 }

@@ -1,12 +1,13 @@
-// A disc that takes its time to open and reads slowly: the GUI thread goes on
-// through open, play, cell clicks, pause, stop and eject; Play waits for the
-// disc, Stop and Close cancel the open.
+// A disc that takes its time to open and reads slowly: "Open" returns at once
+// and the GUI thread goes on through open, play, cell clicks, pause, stop and
+// eject; the verbs given meanwhile are carried out once the disc is ready.
 #include "AudioCapture.h"
 #include "SlowMedium.h"
 #include "StallMeter.h"
 #include "TestMedia.h"
 #include "platform/disc/DiscFactory.h"
 #include "platform/Numbers.h"
+#include "platform/device/CdDevice.h"
 #include "platform/device/DeviceControl.h"
 
 #include <QSignalSpy>
@@ -26,15 +27,19 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void openThenPlayPlaysOnceReady();
+    void cellClickOnADiscStillBeingReadPlaysThatTrackToItsEnd();
+    void openOfAKnownDiscKnowsItsTracksAtOnce();
     void verbsWhilePlayingNeverStall_data();
     void verbsWhilePlayingNeverStall();
-    void stopOrCloseWhileOpeningCancels_data();
-    void stopOrCloseWhileOpeningCancels();
+    void stopForgetsTheKeptVerbsAndCloseCancels_data();
+    void stopForgetsTheKeptVerbsAndCloseCancels();
     void heldMediaAreTouchedOnlyOnceReleased();
 
 private:
     void openDisc();
+    // As a click on cell n: the range from what TrackLength says right after "Open", then Play.
+    void clickCell(int n);
+    void waitReady();
 
     QTemporaryDir folder;
     AudioCapture capture;
@@ -54,9 +59,9 @@ void DeviceSlowOpenTest::init()
     capture.attach(*mm);
     capture.clear();
     // A drive that spins up for 600 ms before its table of contents, then reads slowly.
-    mm->setDiscOpener([] {
+    mm->setDiscOpener([](const QString &place) {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        return std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")), 300, 100);
+        return std::make_unique<SlowMedium>(DiscFactory::open(place), 300, 100);
     });
 }
 
@@ -73,22 +78,60 @@ void DeviceSlowOpenTest::openDisc()
     mm->setCommand(QStringLiteral("Open"));
 }
 
-void DeviceSlowOpenTest::openThenPlayPlaysOnceReady()
+void DeviceSlowOpenTest::clickCell(int n)
+{
+    mm->setCommand(QStringLiteral("Stop"));
+    openDisc();
+    mm->setFrom(n);
+    mm->setTrack(n);
+    mm->setTo(Numbers::TrackEnd(n, mm->TrackLength()));
+    mm->setCommand(QStringLiteral("Play"));
+}
+
+void DeviceSlowOpenTest::waitReady()
+{
+    QVERIFY2(QTest::qWaitFor([this] { return mm->Mode() != MediaControl::ModeSeeking; }, 20000),
+             "the disc never became ready");
+}
+
+// The range worked out while the disc is still read reaches the end of the
+// track: the device stops there, past the track's last frame, not at its start.
+void DeviceSlowOpenTest::cellClickOnADiscStillBeingReadPlaysThatTrackToItsEnd()
 {
     StallMeter meter;
-    QSignalSpy opened(mm.get(), &MediaControl::Opened);
+    clickCell(2);
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeSeeking));
+    QCOMPARE(Numbers::ByteOf(mm->Position(), 0), 2);
+    waitReady();
+    QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 20000);
+    mm->setTrack(2);
+    const qint32 length = mm->TrackLength();
+    QVERIFY(length != CdDevice::UnknownLength);
+    // Skip to the track's last second; it plays on to the track's end and stops there.
+    const int seconds = Numbers::ByteOf(length, 0) * 60 + Numbers::ByteOf(length, 1);
+    mm->setFrom(Numbers::PackTmsf(2, (seconds - 1) / 60, (seconds - 1) % 60, 0));
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 20000);
+    const qint32 end = mm->Position();
+    QCOMPARE(Numbers::ByteOf(end, 0), 2);
+    QCOMPARE(Numbers::ByteOf(end, 1) * 60 + Numbers::ByteOf(end, 2), seconds);
+    QVERIFY2(meter.longestGap() < 50, qPrintable(QStringLiteral("GUI thread stalled %1 ms").arg(meter.longestGap())));
+}
 
+// Once the disc has been read, "Open" of it answers Tracks and TrackLength
+// within the same handler, while its device is still being made.
+void DeviceSlowOpenTest::openOfAKnownDiscKnowsItsTracksAtOnce()
+{
+    QSignalSpy read(mm.get(), &MediaControl::DiscChanged);
+    QVERIFY2(read.wait(20000), "the disc was never read");
+    const auto medium = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
+    QVERIFY(medium);
     openDisc();
     QCOMPARE(mm->Mode(), int(MediaControl::ModeSeeking));
-    QCOMPARE(mm->Tracks(), 0);
-    mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
     QCOMPARE(mm->Tracks(), 5);
-    QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
-    mm->setCommand(QStringLiteral("Eject"));
-    QCOMPARE(mm->Mode(), int(MediaControl::ModeOpen));
-    QTest::qWait(300);
-    QVERIFY2(meter.longestGap() < 50, qPrintable(QStringLiteral("GUI thread stalled %1 ms").arg(meter.longestGap())));
+    mm->setTrack(3);
+    QCOMPARE(mm->TrackLength(), CdDevice::lengthOf(medium->toc(), 3, MediaControl::FormatTmsf));
+    QVERIFY(mm->TrackLength() != CdDevice::UnknownLength);
 }
 
 void DeviceSlowOpenTest::verbsWhilePlayingNeverStall_data()
@@ -104,22 +147,17 @@ void DeviceSlowOpenTest::verbsWhilePlayingNeverStall()
 {
     QFETCH(QString, verb);
     QFETCH(int, mode);
-    QSignalSpy opened(mm.get(), &MediaControl::Opened);
     openDisc();
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+    waitReady();
     QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
 
     StallMeter meter;
-    if (verb == u"Play") {
-        // As a click on track 3's cell: Open (the media check), then its range.
-        mm->setCommand(QStringLiteral("Open"));
-        mm->setTrack(3);
-        mm->setFrom(3);
-        mm->setTo(Numbers::TrackEnd(3, mm->TrackLength()));
-    }
     capture.clear();
-    mm->setCommand(verb);
+    if (verb == u"Play")
+        clickCell(3);
+    else
+        mm->setCommand(verb);
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), mode, 10000);
     if (verb == u"Play")
         QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
@@ -127,54 +165,49 @@ void DeviceSlowOpenTest::verbsWhilePlayingNeverStall()
     QVERIFY2(meter.longestGap() < 50, qPrintable(QStringLiteral("GUI thread stalled %1 ms").arg(meter.longestGap())));
 }
 
-void DeviceSlowOpenTest::stopOrCloseWhileOpeningCancels_data()
+void DeviceSlowOpenTest::stopForgetsTheKeptVerbsAndCloseCancels_data()
 {
     QTest::addColumn<QString>("verb");
-    QTest::newRow("Stop") << "Stop";
-    QTest::newRow("Close") << "Close";
+    QTest::addColumn<int>("mode");
+    QTest::newRow("Stop") << "Stop" << int(MediaControl::ModeStopped);
+    QTest::newRow("Close") << "Close" << int(MediaControl::ModeNotOpen);
 }
 
-void DeviceSlowOpenTest::stopOrCloseWhileOpeningCancels()
+void DeviceSlowOpenTest::stopForgetsTheKeptVerbsAndCloseCancels()
 {
     QFETCH(QString, verb);
-    QSignalSpy opened(mm.get(), &MediaControl::Opened);
+    QFETCH(int, mode);
     openDisc();
     mm->setCommand(QStringLiteral("Play"));
     mm->setCommand(verb);
-    QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
-    QTest::qWait(1200); // the open under way ends unseen
-    QCOMPARE(opened.size(), 0);
-    QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), mode, 20000);
+    QTest::qWait(1200); // an open under way ends unseen
+    QCOMPARE(mm->Mode(), mode);
     QCOMPARE(capture.frames(), 0);
 }
-
 
 // The start-up holds the media until the panel is up: an "Open" and a "Play"
 // asked meanwhile return at once, touch no medium, and are done on release.
 void DeviceSlowOpenTest::heldMediaAreTouchedOnlyOnceReleased()
 {
     auto opens = std::make_shared<std::atomic<int>>(0);
-    mm->setDiscOpener([opens] {
-        ++*opens;
-        return DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
-    });
-    QSignalSpy opened(mm.get(), &MediaControl::Opened);
     mm->holdMedia(true);
+    mm->setDiscOpener([opens](const QString &place) {
+        ++*opens;
+        return DiscFactory::open(place);
+    });
     openDisc();
     mm->setFrom(2);
     mm->setCommand(QStringLiteral("Play"));
     QCOMPARE(mm->Mode(), int(MediaControl::ModeSeeking));
-    QCOMPARE(mm->Tracks(), 0);
     QTest::qWait(300);
     QCOMPARE(opens->load(), 0);
-    QCOMPARE(opened.count(), 0);
 
     mm->holdMedia(false);
-    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 20000);
-    QCOMPARE(opens->load(), 1);
-    QCOMPARE(mm->Tracks(), 5);
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 20000);
+    QCOMPARE(mm->Tracks(), 5);
     QCOMPARE(Numbers::ByteOf(mm->Position(), 0), 2);
+    QVERIFY(opens->load() >= 1);
 }
 
 QTEST_MAIN(DeviceSlowOpenTest)

@@ -40,7 +40,6 @@ class TestForm1Media : public QObject
 
         Panel()
         {
-            mm->setOpenWait(OpenWait::FastMediaMs);
             capture.attach(*mm);
             form.show();
         }

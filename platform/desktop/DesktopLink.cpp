@@ -6,7 +6,6 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QFile>
 #include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QTextStream>
@@ -34,6 +33,8 @@ DesktopLink::DesktopLink(MediaControl *mm, QObject *parent)
     , player(new MprisPlayer(mm, this))
 {
     new MprisRoot(this);
+    connect(player, &MprisPlayer::propertiesChanged, this, &DesktopLink::Announce);
+    connect(player, &MprisPlayer::openRequested, this, qOverload<const QString &>(&DesktopLink::Open));
     connect(&channel, &HandOffChannel::received, this, qOverload<const QString &>(&DesktopLink::Open));
 }
 
@@ -55,9 +56,18 @@ bool DesktopLink::Publish(const QDBusConnection &connection)
         return false;
     }
     bus = candidate;
-    // Only now: off the bus nobody hears the changes, and working them out is the refresh's largest cost.
-    connect(mm, &MediaControl::StatusUpdate, player, &MprisPlayer::PublishChanges, Qt::UniqueConnection);
+    player->Listen();
     return true;
+}
+
+void DesktopLink::Leave()
+{
+    channel.Close();
+    if (!bus)
+        return;
+    bus->unregisterService(QLatin1String(ServiceName));
+    bus->unregisterObject(QLatin1String(ObjectPath));
+    bus.reset();
 }
 
 bool DesktopLink::Open(const QString &text)
@@ -77,10 +87,17 @@ void DesktopLink::Open(const MediaArgument &media)
     QMetaObject::invokeMethod(
         this,
         [this, media] {
-            if (media.kind == MediaArgument::Disc)
-                qputenv("VANTREL_CD_DEVICE", QFile::encodeName(media.path));
-            emit openRequested(media);
-            player->PublishChanges();
+            if (media.kind != MediaArgument::Disc) {
+                emit openRequested(media);
+                return;
+            }
+            // The panel opens a disc once it is read, so that its tracks are known when it does.
+            mm->InsertDisc(media.path);
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(mm, &MediaControl::DiscChanged, this, [this, media, once] {
+                disconnect(*once);
+                emit openRequested(media);
+            });
         },
         Qt::QueuedConnection);
 }

@@ -31,6 +31,8 @@ public:
 
     // False when the bus is gone or another program has the name.
     bool Publish(const QDBusConnection &bus);
+    // Lets go of the bus name and the hand-over socket: the next copy may take them at once.
+    void Leave();
 
     // A request to open a path or URI, carried out after the caller returns.
     // False, with one line on standard error, when it names nothing we play.
@@ -44,7 +46,7 @@ public:
     static bool HandOver(const QString &application, const QString &uri);
 
 signals:
-    // A disc to play is in the drive or image that VANTREL_CD_DEVICE names by then.
+    // A disc to open is in the drive and read by then.
     void openRequested(const MediaArgument &media);
     void quitRequested();
     void raiseRequested();

@@ -1,5 +1,7 @@
 #include "HandOffChannel.h"
 
+#include <utility>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSocketNotifier>
@@ -63,13 +65,21 @@ bool deliver(int fd, const sockaddr_un &address, const QByteArray &line, const Q
 
 HandOffChannel::~HandOffChannel()
 {
+    Close();
+}
+
+void HandOffChannel::Close()
+{
     // Any caller still being heard: its notifier is enabled exactly while its socket is open.
     for (QSocketNotifier *open : findChildren<QSocketNotifier *>())
-        if (open != listening && open->isEnabled())
+        if (open != listening && open->isEnabled()) {
+            open->setEnabled(false);
             ::close(int(open->socket()));
+        }
     if (listener < 0)
         return;
-    ::close(listener);
+    delete std::exchange(listening, nullptr);
+    ::close(std::exchange(listener, -1));
     unlink(socketFile.constData());
 }
 

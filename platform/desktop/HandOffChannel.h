@@ -21,6 +21,9 @@ public:
     // that died is replaced.
     bool Listen(const QString &application);
 
+    // Stops listening and lets go of the callers still being heard.
+    void Close();
+
     // From a second copy; waits a second at most for the running copy.
     static bool Send(const QString &application, const QString &uri);
 

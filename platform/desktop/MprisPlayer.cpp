@@ -1,10 +1,11 @@
 #include "MprisPlayer.h"
 
-#include "DesktopLink.h"
 #include "platform/Numbers.h"
 
 #include <QFileInfo>
 #include <QUrl>
+
+#include <utility>
 
 using namespace Numbers;
 
@@ -26,12 +27,30 @@ qint64 framesAt(qint32 packed, int first)
 
 } // namespace
 
-MprisPlayer::MprisPlayer(MediaControl *mm, DesktopLink *link)
-    : QDBusAbstractAdaptor(link)
+MprisPlayer::MprisPlayer(MediaControl *mm, QObject *parent)
+    : QDBusAbstractAdaptor(parent)
     , mm(mm)
-    , link(link)
 {
     setAutoRelaySignals(true);
+}
+
+void MprisPlayer::Listen()
+{
+    connect(mm, &MediaControl::StateChanged, this, &MprisPlayer::publishSoon, Qt::UniqueConnection);
+    connect(mm, &MediaControl::DiscChanged, this, &MprisPlayer::publishSoon, Qt::UniqueConnection);
+}
+
+void MprisPlayer::publishSoon()
+{
+    if (std::exchange(publishWaiting, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            publishWaiting = false;
+            PublishChanges();
+        },
+        Qt::QueuedConnection);
 }
 
 // Only the disc's device takes the TMSF time format.
@@ -153,7 +172,7 @@ QVariantMap MprisPlayer::freshMetadata() const
 
 void MprisPlayer::PublishChanges()
 {
-    // Called on every refresh: most find nothing changed, and need not build the properties to see it.
+    // A change of the position alone changes no property.
     const PropertySource from{PlaybackStatus(), metadataSource(), mm->Silent()};
     if (from == publishedFrom)
         return;
@@ -175,13 +194,12 @@ void MprisPlayer::PublishChanges()
     published = now;
     reportedStatus = now.value(QStringLiteral("PlaybackStatus")).toString();
     if (!changed.isEmpty())
-        link->Announce(QStringLiteral("org.mpris.MediaPlayer2.Player"), changed);
+        emit propertiesChanged(QStringLiteral("org.mpris.MediaPlayer2.Player"), changed);
 }
 
 void MprisPlayer::press(MediaControl::Button button)
 {
     mm->press(button);
-    PublishChanges();
 }
 
 void MprisPlayer::Play()
@@ -193,12 +211,15 @@ void MprisPlayer::Play()
 void MprisPlayer::Pause()
 {
     if (mm->Mode() == MediaControl::ModePlaying)
-        press(MediaControl::Button::Pause);
+        mm->setCommand(QStringLiteral("Pause"));
 }
 
 void MprisPlayer::PlayPause()
 {
-    press(mm->Mode() == MediaControl::ModePlaying ? MediaControl::Button::Pause : MediaControl::Button::Play);
+    if (mm->Mode() == MediaControl::ModePlaying)
+        Pause();
+    else
+        press(MediaControl::Button::Play);
 }
 
 void MprisPlayer::Stop()
@@ -253,10 +274,9 @@ void MprisPlayer::seekTo(qint64 microseconds)
     if (mode == MediaControl::ModePaused)
         mm->setCommand(QStringLiteral("Pause"));
     emit Seeked(microseconds);
-    PublishChanges();
 }
 
 void MprisPlayer::OpenUri(const QString &Uri)
 {
-    link->Open(Uri);
+    emit openRequested(Uri);
 }

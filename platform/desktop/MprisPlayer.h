@@ -8,11 +8,9 @@
 
 #include <optional>
 
-class DesktopLink;
-
 // The MPRIS player interface over the panel's device control. Its commands
 // press the control's transport buttons, so each acts as the same press on
-// the panel. It reads the control without changing what the panel set: the
+// the panel; Pause only pauses, without the panel's reaction to its button. It reads the control without changing what the panel set: the
 // track it names for a length is put back. Thread: GUI thread only.
 class MprisPlayer : public QDBusAbstractAdaptor
 {
@@ -34,7 +32,8 @@ class MprisPlayer : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanControl READ CanControl)
 
 public:
-    MprisPlayer(MediaControl *mm, DesktopLink *link);
+    // `parent` is the object the player is published under.
+    MprisPlayer(MediaControl *mm, QObject *parent);
 
     QString PlaybackStatus() const;
     QVariantMap Metadata() const;
@@ -44,6 +43,8 @@ public:
     bool HasMedium() const;
     bool CanControl() const { return true; }
 
+    // From now on, announces each change of the control's state as it comes.
+    void Listen();
     // Announces the properties that changed since the last call.
     void PublishChanges();
 
@@ -60,6 +61,8 @@ public slots:
 
 signals:
     void Seeked(qlonglong Position);
+    void propertiesChanged(const QString &interface, const QVariantMap &changed);
+    void openRequested(const QString &uri);
 
 private:
     bool disc() const;
@@ -89,9 +92,11 @@ private:
     QVariantMap freshMetadata() const;
     void seekTo(qint64 microseconds);
     void press(MediaControl::Button button);
+    // Changes come in bursts (a cell click stops, opens and plays): one announcement for each burst.
+    void publishSoon();
 
     MediaControl *const mm;
-    DesktopLink *const link;
+    bool publishWaiting = false;
     QString reportedStatus = QStringLiteral("Stopped");
     QVariantMap published;
     std::optional<PropertySource> publishedFrom;

@@ -100,15 +100,21 @@ int CdDevice::naturalFormat() const
     return MediaCodes::FormatTmsf;
 }
 
+qint32 CdDevice::lengthOf(const DiscMedium::Toc &toc, qint32 track, int format)
+{
+    const auto found = std::find_if(toc.tracks.begin(), toc.tracks.end(),
+                                    [track](const DiscMedium::Track &t) { return t.number == track; });
+    if (found == toc.tracks.end())
+        return 0;
+    const qint64 frames = found->endSector - found->firstSector;
+    if (format == MediaCodes::FormatTmsf)
+        return packedLength(frames);
+    return qint32((timeOfFrame(found->endSector) - timeOfFrame(found->firstSector)) / GST_MSECOND);
+}
+
 qint32 CdDevice::trackLength(qint32 track, int format) const
 {
-    const qint32 index = track - firstTrack;
-    if (index < 0 || index >= table().size())
-        return 0;
-    const Track &t = table()[index];
-    if (format == MediaCodes::FormatTmsf)
-        return packedLength(frameOfTime(t.end) - frameOfTime(t.start));
-    return qint32((t.end - t.start) / GST_MSECOND);
+    return medium ? lengthOf(medium->toc(), track, format) : 0;
 }
 
 qint32 CdDevice::position(int format) const
@@ -130,6 +136,8 @@ std::optional<qint64> CdDevice::timeOf(qint32 value, int format) const
     const int index = Numbers::ByteOf(value, 0) - firstTrack;
     if (index < 0 || index >= table().size())
         return std::nullopt;
+    if ((value & ~0xFF) == UnknownLength << 8)
+        return table()[index].end;
     const qint64 offset = qint64(Numbers::ByteOf(value, 1)) * 60 * FramesPerSecond
                           + Numbers::ByteOf(value, 2) * FramesPerSecond + Numbers::ByteOf(value, 3);
     return timeOfFrame(frameOfTime(table()[index].start) + offset);

@@ -17,6 +17,12 @@ class CdDevice : public MediaDevice
 public:
     // None without a medium or when it has nothing to show.
     static std::unique_ptr<CdDevice> open(std::unique_ptr<DiscMedium> medium, const SinkFactory &audioSink);
+
+    // An MSF length no track has (127 frames): what a track's length reads as
+    // while the disc is still being read. A play to n + it * 256 plays to the end of track n.
+    static constexpr qint32 UnknownLength = 127 << 16;
+    // The length of a track of `toc`, packed in `format`; 0 for a track it lacks.
+    static qint32 lengthOf(const DiscMedium::Toc &toc, qint32 track, int format);
     ~CdDevice() override;
 
     bool hasFormat(int format) const override;

@@ -30,8 +30,11 @@ DeviceControl::DeviceControl(QWidget *parent)
     fill->addWidget(bar);
     connect(bar, &TransportBar::pressed, this, &DeviceControl::pressed);
     connect(&engine, &DeviceEngine::deviceOpened, this, [this] { timeFormat = engine.device()->naturalFormat(); });
-    connect(&engine, &DeviceEngine::stateChanged, this, &DeviceControl::updateButtons);
-    connect(&engine, &DeviceEngine::openedLate, this, &MediaControl::Opened);
+    connect(&engine, &DeviceEngine::changed, this, [this] {
+        updateButtons();
+        emit StateChanged();
+    });
+    connect(&engine, &DeviceEngine::discChanged, this, &MediaControl::DiscChanged);
     connect(&statusTimer, &QTimer::timeout, this, &MediaControl::StatusUpdate);
     updateButtons();
 }
@@ -83,17 +86,16 @@ void DeviceControl::carryOut(const QString &verb)
         engine.stop();
     } else if (is("Eject")) {
         engine.eject();
-    } else if (MediaDevice *device = engine.device()) {
-        if (is("Pause"))
-            device->pause();
-        else if (is("Prev"))
-            device->previousTrack(false);
-        else if (is("Next"))
-            device->nextTrack();
-        else if (is("Step"))
-            device->step(1);
-        else if (is("Back"))
-            device->step(-1);
+    } else if (is("Pause")) {
+        engine.pause();
+    } else if (is("Prev")) {
+        engine.previousTrack(false);
+    } else if (is("Next")) {
+        engine.nextTrack();
+    } else if (is("Step")) {
+        engine.step(1);
+    } else if (is("Back")) {
+        engine.step(-1);
     }
 }
 
@@ -109,7 +111,7 @@ void DeviceControl::pressed(Button button)
         break;
     case Play:
         if (engine.device() && engine.device()->isPaused()) {
-            engine.device()->resume();
+            engine.resume();
             settle();
         } else {
             setCommand(QStringLiteral("Play"));
@@ -151,8 +153,7 @@ void DeviceControl::pressedPrev()
     const qint64 now = clock();
     const bool again = lastPrevPress && now - *lastPrevPress < PrevAgainMs;
     lastPrevPress = now;
-    if (engine.device())
-        engine.device()->previousTrack(again);
+    engine.previousTrack(again);
     settle();
 }
 
@@ -172,19 +173,30 @@ void DeviceControl::setTimeFormat(int format)
     timeFormat = format;
 }
 
+// While the disc's device is being made, the disc as last read answers for it.
 qint32 DeviceControl::Tracks() const
 {
-    return engine.device() ? engine.device()->tracks() : 0;
+    if (engine.device())
+        return engine.device()->tracks();
+    return engine.isOpeningDisc() && engine.knownDisc() ? qint32(engine.knownDisc()->tracks.size()) : 0;
 }
 
 qint32 DeviceControl::TrackLength() const
 {
-    return engine.device() ? engine.device()->trackLength(track, timeFormat) : 0;
+    if (engine.device())
+        return engine.device()->trackLength(track, timeFormat);
+    if (!engine.isOpeningDisc())
+        return 0;
+    if (engine.knownDisc())
+        return CdDevice::lengthOf(*engine.knownDisc(), track, timeFormat);
+    return timeFormat == FormatTmsf ? CdDevice::UnknownLength : 0;
 }
 
 qint32 DeviceControl::Position() const
 {
-    return engine.device() ? engine.device()->position(timeFormat) : 0;
+    if (engine.device())
+        return engine.device()->position(timeFormat);
+    return engine.keptStart(timeFormat).value_or(0);
 }
 
 int DeviceControl::Mode() const
@@ -200,6 +212,7 @@ void DeviceControl::setSilent(bool value)
 {
     silent = value;
     engine.setMuted(silent);
+    emit StateChanged();
 }
 
 void DeviceControl::setUpdateInterval(int milliseconds)
@@ -212,8 +225,9 @@ void DeviceControl::setUpdateInterval(int milliseconds)
 
 const DiscMedium::Toc *DeviceControl::discToc() const
 {
-    const auto *disc = qobject_cast<const CdDevice *>(engine.device());
-    return disc ? disc->toc() : nullptr;
+    if (const auto *disc = qobject_cast<const CdDevice *>(engine.device()))
+        return disc->toc();
+    return engine.isOpeningDisc() ? engine.knownDisc() : nullptr;
 }
 
 const DiscMedium::Track *DeviceControl::discTrack(qint32 track) const

@@ -25,14 +25,12 @@ public:
     // opened from now on play into. An empty factory brings back the control's
     // own (autoaudiosink; ximagesink in a window of the video's own).
     void setSinkFactories(SinkFactory audio, SinkFactory video);
-    // For tests: what finds the disc of CD devices opened from now on; empty brings back DiscMedium::open.
+    // For tests: what finds discs from now on; empty brings back DiscFactory::open.
     void setDiscOpener(DeviceEngine::DiscOpener opener);
-    // For tests of fast media on a slow build (sanitizers, a busy machine): how long "Open"
-    // waits before going on in the background, so that it still finds the device ready.
-    void setOpenWait(int milliseconds) { engine.setBriefWait(milliseconds); }
-    // While held, no medium is touched and "Open" goes on in the background at once:
-    // the start-up holds the media until the panel is on the screen.
+    // While held, no medium is touched: the start-up holds the media until the panel is on the screen.
     void holdMedia(bool held) { engine.setHeld(held); }
+    // Lets go of every device; false when a teardown outlasted `milliseconds` (see DeviceEngine::shutDown).
+    bool shutDown(int milliseconds) { return engine.shutDown(milliseconds); }
     // For tests: the clock, in milliseconds, that times the user's Prev presses.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock);
@@ -59,6 +57,7 @@ public:
     int UpdateInterval() const override { return statusTimer.isActive() ? statusTimer.interval() : 0; }
     void setUpdateInterval(int milliseconds) override;
     void press(Button button) override;
+    void InsertDisc(const QString &place) override { engine.insertDisc(place); }
     QString AlbumTitle() const override;
     QString AlbumPerformer() const override;
     QString TrackTitle(qint32 track) const override;
@@ -71,7 +70,8 @@ private:
     // What every verb and press ends with: the range is forgotten, the buttons follow the device.
     void settle();
     void updateButtons();
-    // The open disc's table of contents and one track of it; none for a file, an empty tray or a missing track.
+    // The disc's table of contents, its device's or while it is being made the one last read, and one
+    // track of it; none for a file, an empty tray or a missing track.
     const DiscMedium::Toc *discToc() const;
     const DiscMedium::Track *discTrack(qint32 track) const;
 

@@ -1,18 +1,21 @@
 #include "DeviceEngine.h"
 
 #include "CdDevice.h"
+#include "DiscWatch.h"
 #include "FileDevice.h"
 #include "platform/disc/DiscFactory.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <malloc.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
-
 
 GstElement *makeAudioSink()
 {
@@ -35,9 +38,16 @@ GstElement *makeVideoSink()
     return nowhere;
 }
 
-QString keyOf(bool disc, const QString &type, const QString &fileName)
+QString keyOf(bool disc, const QString &type, const QString &fileName, const QString &place)
 {
-    return disc ? QStringLiteral("CDAudio") : type.toLower() + u'\n' + QFileInfo(fileName).absoluteFilePath();
+    return disc ? QStringLiteral("disc\n") + place : type.toLower() + u'\n' + QFileInfo(fileName).absoluteFilePath();
+}
+
+// What can be told without reading it: a missing file, a folder or a FIFO is no file to play.
+bool mayPlay(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    return file.isFile() && file.size() > 0;
 }
 
 } // namespace
@@ -47,22 +57,30 @@ struct DeviceEngine::Opening {
     bool disc;
     QString type;
     QString fileName;
+    QString place;
     SinkFactory audioSink;
     SinkFactory videoSink;
     DiscOpener discOpener;
     std::unique_ptr<MediaDevice> device; // made on the worker
-    std::optional<PlayRange> play;       // asked for while opening
+    QList<std::function<void(MediaDevice &)>> kept;
+    std::optional<qint32> keptStart; // of the last play kept, in keptFormat
+    int keptFormat = 0;
 };
 
-struct DeviceEngine::Check {
-    MediaDevice *device;
-    bool changed = false;
+// The devices being freed, each on a thread of its own.
+struct DeviceEngine::Teardowns {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
 };
 
 DeviceEngine::DeviceEngine()
-    : audioSink(makeAudioSink)
+    : watch(new DiscWatch)
+    , teardowns(std::make_shared<Teardowns>())
+    , audioSink(makeAudioSink)
     , videoSink(makeVideoSink)
-    , discOpener([] { return DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")); })
+    , discOpener(DiscFactory::open)
+    , drive(qEnvironmentVariable("VANTREL_CD_DEVICE"))
 {
     // Each new pipeline's streaming threads would otherwise spread what they allocate
     // (a soundfont's tens of megabytes) over ever more malloc arenas, each keeping its
@@ -70,16 +88,38 @@ DeviceEngine::DeviceEngine()
     mallopt(M_ARENA_MAX, 2);
     worker.setObjectName(QStringLiteral("device worker"));
     workerContext.moveToThread(&worker);
+    watch->moveToThread(&worker);
     worker.start();
+    readDisc();
 }
 
 DeviceEngine::~DeviceEngine()
 {
-    close();
-    // Behind the work already handed over, which frees what it holds.
-    setHeld(false);
-    onWorker([this] { worker.quit(); });
-    worker.wait();
+    shutDown(-1);
+}
+
+bool DeviceEngine::shutDown(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(milliseconds));
+    if (worker.isRunning()) {
+        close();
+        heldWork.clear();
+        held = false;
+        // Behind the work already handed over; the watch goes on the thread it lives on.
+        onWorker([this] {
+            delete watch;
+            worker.quit();
+        });
+    }
+    if (!worker.wait(deadline))
+        return false;
+    std::unique_lock lock(teardowns->mutex);
+    const auto ended = [this] { return teardowns->running == 0; };
+    if (deadline.isForever()) {
+        teardowns->ended.wait(lock, ended);
+        return true;
+    }
+    return teardowns->ended.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime()), ended);
 }
 
 void DeviceEngine::setSinkFactories(SinkFactory audio, SinkFactory video)
@@ -90,7 +130,9 @@ void DeviceEngine::setSinkFactories(SinkFactory audio, SinkFactory video)
 
 void DeviceEngine::setDiscOpener(DiscOpener opener)
 {
-    discOpener = opener ? std::move(opener) : DiscOpener([] { return DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")); });
+    discOpener = opener ? std::move(opener) : DiscOpener(DiscFactory::open);
+    // What finds discs has changed: what it finds is read again.
+    readDisc();
 }
 
 void DeviceEngine::onWorker(std::function<void()> work)
@@ -118,25 +160,65 @@ void DeviceEngine::setHeld(bool value)
         onWorker(std::move(work));
 }
 
-void DeviceEngine::open(bool disc, const QString &type, const QString &fileName)
+QString DeviceEngine::discPlace() const
 {
-    const QString key = keyOf(disc, type, fileName);
-    if (opening && opening->key == key)
+    return insertedDisc.isEmpty() ? drive : insertedDisc;
+}
+
+void DeviceEngine::readDisc()
+{
+    const quint64 generation = ++readGeneration;
+    reading = true;
+    // The engine outlives the worker, which alone calls the report.
+    DiscWatch::Report report = [this, generation](std::optional<DiscMedium::Toc> toc) {
+        QMetaObject::invokeMethod(
+            this, [this, generation, toc] { finishRead(generation, toc); }, Qt::QueuedConnection);
+    };
+    onWorker([watch = watch, place = discPlace(), opener = discOpener, report] { watch->watch(place, opener, report); });
+}
+
+void DeviceEngine::finishRead(quint64 generation, std::optional<DiscMedium::Toc> toc)
+{
+    if (generation != readGeneration)
         return;
-    if (current && key == currentKey && current->hasMedium()) {
-        if (checking)
-            return;
-        // An ejected or changed disc is read again; anything else already open stays as it is.
-        auto job = std::make_shared<Check>(Check{current.get()});
-        checking = job;
-        onWorker([this, job] {
-            job->changed = job->device->mediumChanged();
-            QMetaObject::invokeMethod(this, [this, job] { finishCheck(job); }, Qt::QueuedConnection);
-        });
-        waitBriefly(job);
+    const bool wasReading = std::exchange(reading, false);
+    if (toc == known && !wasReading)
+        return;
+    known = std::move(toc);
+    // A disc device reading a disc that went is of no more use.
+    const auto *playing = qobject_cast<const CdDevice *>(current.get());
+    if (playing && playing->toc() && (!known || *playing->toc() != *known)) {
+        currentKey.clear();
+        dispose(std::move(current), false);
+    }
+    if (discWanted && known && !current && !opening)
+        startOpen(true, QString(), QString());
+    emit discChanged();
+    emit changed();
+}
+
+void DeviceEngine::insertDisc(const QString &place)
+{
+    if (place == discPlace()) {
+        // Already in: known as soon as the reading under way, if any, ends.
+        if (!reading)
+            QMetaObject::invokeMethod(this, &DeviceEngine::discChanged, Qt::QueuedConnection);
         return;
     }
-    if (!disc && fileName.isEmpty()) {
+    if (isOpeningDisc() || qobject_cast<const CdDevice *>(current.get()))
+        close();
+    insertedDisc = place;
+    known.reset();
+    readDisc();
+    emit discChanged();
+}
+
+void DeviceEngine::open(bool disc, const QString &type, const QString &fileName)
+{
+    const QString key = keyOf(disc, type, fileName, discPlace());
+    if ((opening && opening->key == key) || (current && key == currentKey && current->hasMedium()))
+        return;
+    if (!disc && !mayPlay(fileName)) {
         close();
         return;
     }
@@ -146,7 +228,12 @@ void DeviceEngine::open(bool disc, const QString &type, const QString &fileName)
 void DeviceEngine::startOpen(bool disc, const QString &type, const QString &fileName)
 {
     close();
-    auto job = std::make_shared<Opening>(Opening{keyOf(disc, type, fileName), disc, type, fileName, audioSink, videoSink, discOpener, nullptr, {}});
+    discWanted = disc;
+    if (disc && !known && !reading)
+        readDisc();
+    const QString place = discPlace();
+    auto job = std::make_shared<Opening>(
+        Opening{keyOf(disc, type, fileName, place), disc, type, fileName, place, audioSink, videoSink, discOpener, nullptr, {}, {}, 0});
     opening = job;
     QThread *gui = thread();
     onWorker([this, job, gui] {
@@ -155,46 +242,18 @@ void DeviceEngine::startOpen(bool disc, const QString &type, const QString &file
             job->device->moveToThread(gui);
         QMetaObject::invokeMethod(this, [this, job] { finishOpen(job); }, Qt::QueuedConnection);
     });
-    emit stateChanged();
-    waitBriefly(job);
+    emit changed();
 }
 
 std::unique_ptr<MediaDevice> DeviceEngine::makeDevice(const Opening &job)
 {
     if (job.disc)
-        return CdDevice::open(job.discOpener(), job.audioSink);
+        return CdDevice::open(job.discOpener(job.place), job.audioSink);
     return FileDevice::open(job.type, job.fileName, job.audioSink, job.videoSink);
-}
-
-void DeviceEngine::setBriefWait(int milliseconds)
-{
-    briefWaitMs = milliseconds;
-}
-
-void DeviceEngine::waitBriefly(const std::shared_ptr<void> &job)
-{
-    if (waitLoop || held) // already inside a wait, or held: this one goes on by itself
-        return;
-    QEventLoop loop;
-    waitLoop = &loop;
-    awaited = job;
-    QTimer::singleShot(briefWaitMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    waitLoop = nullptr;
-    awaited.reset();
-}
-
-bool DeviceEngine::endsWait(const std::shared_ptr<void> &job)
-{
-    if (job != awaited)
-        return false;
-    waitLoop->quit();
-    return true;
 }
 
 void DeviceEngine::finishOpen(const std::shared_ptr<Opening> &job)
 {
-    const bool late = !endsWait(job);
     if (job != opening) { // cancelled
         if (job->device)
             dispose(std::move(job->device), false);
@@ -205,84 +264,120 @@ void DeviceEngine::finishOpen(const std::shared_ptr<Opening> &job)
         current = std::move(job->device);
         currentKey = job->key;
         current->setMuted(muted);
-        connect(current.get(), &MediaDevice::stateChanged, this, &DeviceEngine::stateChanged);
+        connect(current.get(), &MediaDevice::stateChanged, this, &DeviceEngine::changed);
         emit deviceOpened();
-        if (job->play)
-            playNow(*job->play);
+        const auto *disc = qobject_cast<const CdDevice *>(current.get());
+        if (disc && disc->toc() && *disc->toc() != known) {
+            known = *disc->toc();
+            emit discChanged();
+        }
+        for (const auto &verb : job->kept)
+            verb(*current);
     }
-    emit stateChanged();
-    if (late && current)
-        emit openedLate();
-}
-
-void DeviceEngine::finishCheck(const std::shared_ptr<Check> &job)
-{
-    endsWait(job);
-    if (job != checking)
-        return;
-    checking.reset();
-    if (job->changed)
-        startOpen(true, QString(), QString());
+    emit changed();
 }
 
 void DeviceEngine::close()
 {
-    cancelOpening();
+    opening.reset(); // the worker's device, when it comes, is freed unseen
     ejected = false;
+    discWanted = false;
     currentKey.clear();
     if (current)
         dispose(std::move(current), false);
-    emit stateChanged();
-}
-
-void DeviceEngine::cancelOpening()
-{
-    // The worker's result, when it comes, is freed unseen.
-    opening.reset();
+    emit changed();
 }
 
 void DeviceEngine::dispose(std::unique_ptr<MediaDevice> device, bool eject)
 {
-    checking.reset();
     device->disconnect(this);
-    // Silent now, though freeing it may wait behind a slow open.
-    device->stop();
-    MediaDevice *leaving = device.release();
-    leaving->moveToThread(&worker);
-    onWorker([leaving, eject] {
+    // Silent at once; stopping it may wait for its streaming thread, which may never answer.
+    device->silence();
+    device->moveToThread(nullptr);
+    {
+        const std::lock_guard lock(teardowns->mutex);
+        ++teardowns->running;
+    }
+    std::thread([leaving = device.release(), eject, teardowns = teardowns] {
         if (eject)
             leaving->eject();
         delete leaving;
         // A soundfont is tens of megabytes, freed in the arenas of the streaming threads that loaded it;
         // malloc would keep it there for later.
         malloc_trim(0);
-    });
+        const std::lock_guard lock(teardowns->mutex);
+        --teardowns->running;
+        teardowns->ended.notify_all();
+    }).detach();
+}
+
+bool DeviceEngine::isOpeningDisc() const
+{
+    return opening && opening->disc;
+}
+
+std::optional<qint32> DeviceEngine::keptStart(int format) const
+{
+    return opening && opening->keptFormat == format ? opening->keptStart : std::nullopt;
+}
+
+void DeviceEngine::whenReady(std::function<void(MediaDevice &)> verb)
+{
+    if (opening)
+        opening->kept.append(std::move(verb));
+    else if (current)
+        verb(*current);
 }
 
 void DeviceEngine::play(std::optional<qint32> from, std::optional<qint32> to, int format)
 {
-    if (opening)
-        opening->play = PlayRange{from, to, format};
-    else if (current)
-        playNow({from, to, format});
-}
-
-void DeviceEngine::playNow(const PlayRange &range)
-{
-    std::optional<qint64> start, end;
-    if (range.from && !(start = current->timeOf(*range.from, range.format)))
-        return;
-    if (range.to && !(end = current->timeOf(*range.to, range.format)))
-        return;
-    current->play(start, end);
+    if (opening && from) {
+        opening->keptStart = from;
+        opening->keptFormat = format;
+    }
+    whenReady([from, to, format](MediaDevice &device) {
+        std::optional<qint64> start, end;
+        if (from && !(start = device.timeOf(*from, format)))
+            return;
+        if (to && !(end = device.timeOf(*to, format)))
+            return;
+        device.play(start, end);
+    });
 }
 
 void DeviceEngine::stop()
 {
-    if (opening)
-        close();
-    else if (current)
+    if (opening) {
+        opening->kept.clear();
+        opening->keptStart.reset();
+    } else if (current) {
         current->stop();
+    }
+}
+
+void DeviceEngine::pause()
+{
+    whenReady([](MediaDevice &device) { device.pause(); });
+}
+
+void DeviceEngine::resume()
+{
+    whenReady([](MediaDevice &device) { device.resume(); });
+}
+
+void DeviceEngine::previousTrack(bool earlier)
+{
+    whenReady([earlier](MediaDevice &device) { device.previousTrack(earlier); });
+}
+
+void DeviceEngine::nextTrack()
+{
+    whenReady([](MediaDevice &device) { device.nextTrack(); });
+}
+
+void DeviceEngine::step(int frames)
+{
+    whenReady([frames](MediaDevice &device) { device.step(frames); });
 }
 
 void DeviceEngine::eject()
@@ -290,8 +385,15 @@ void DeviceEngine::eject()
     if (!current || !current->canEject() || !current->hasMedium())
         return;
     ejected = true;
+    discWanted = false;
+    currentKey.clear();
     dispose(std::move(current), true);
-    emit stateChanged();
+    known.reset();
+    // An image taken out leaves the drive's own disc; a drive's next disc is found by the watch.
+    if (!std::exchange(insertedDisc, QString()).isEmpty())
+        readDisc();
+    emit discChanged();
+    emit changed();
 }
 
 void DeviceEngine::setMuted(bool value)

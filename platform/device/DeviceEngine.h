@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/disc/DiscMedium.h"
 #include "MediaDevice.h"
+#include "platform/disc/DiscMedium.h"
 
-#include <QEventLoop>
 #include <QList>
 #include <QObject>
 #include <QThread>
@@ -12,96 +11,116 @@
 #include <memory>
 #include <optional>
 
-// GUI thread only; whatever may wait on a medium (opening, the media check, eject, closing) runs on its worker thread.
-// The devices behind the control: at most one open, the one opening, and the
-// worker that makes, checks, ejects and frees them. An "Open" waits briefly
-// for its device; past that the device goes on opening while the GUI runs.
+class DiscWatch;
+
+// GUI thread only; whatever may wait on a medium runs on the worker thread
+// (making devices, reading and watching the disc) or on a thread of its own
+// (ejecting and freeing a device), so no call here ever waits.
+// The devices behind the control: at most one open, the one being made, and
+// the disc to read with its table of contents as last read. Verbs given while
+// a device is being made are kept and carried out, in order, once it is ready.
 class DeviceEngine : public QObject
 {
     Q_OBJECT
 
 public:
-    // Finds the disc a CD device plays; called on the worker thread.
-    using DiscOpener = std::function<std::unique_ptr<DiscMedium>()>;
+    // Finds the disc at a place (a drive, an image; empty for the default drive); called off the GUI thread.
+    using DiscOpener = std::function<std::unique_ptr<DiscMedium>(const QString &place)>;
 
+    // The drive is the system's default, or the drive or image VANTREL_CD_DEVICE names now.
     DeviceEngine();
-    // Waits for the worker's work under way, since what it holds must go before the program does.
+    // Waits for the worker and every teardown: call shutDown first where that may not end.
     ~DeviceEngine() override;
 
     void setSinkFactories(SinkFactory audio, SinkFactory video);
     void setDiscOpener(DiscOpener opener);
-    // How long an "Open" waits for its device before it goes on in the background.
-    void setBriefWait(int milliseconds);
-    // While held, the worker starts no work and an "Open" waits for nothing; what
-    // was asked meanwhile is done once released.
+    // While held, no medium is touched; what was asked meanwhile is done once released.
     void setHeld(bool held);
 
-    // Opens a CD (`disc`) or the file unless it is already open or opening; a
-    // disc is read again when the drive reports another one. The device is
-    // ready on return unless it took longer than a brief wait.
+    // A disc image (or another drive) goes in the drive: the disc to read until
+    // Eject takes it out. discChanged follows once it is read.
+    void insertDisc(const QString &place);
+    // The disc's table of contents as last read; none before the first reading
+    // ends, after Eject, or when there was no disc.
+    const DiscMedium::Toc *knownDisc() const { return known ? &*known : nullptr; }
+    // The disc's table of contents is being read.
+    bool isReadingDisc() const { return reading; }
+
+    // Makes the CD device (`disc`) or the file's unless it is already open or
+    // being made; returns at once. A file that is plainly no file to play fails here.
     void open(bool disc, const QString &type, const QString &fileName);
-    // Also cancels an open under way.
+    // Also cancels the device being made and the verbs kept for it.
     void close();
     bool isOpening() const { return bool(opening); }
+    bool isOpeningDisc() const;
     // The CD device after Eject: open, without a disc, until "Open" reads one.
     bool isEjected() const { return ejected; }
-    // The open device; none while opening.
+    // The open device; none while one is being made.
     MediaDevice *device() const { return current.get(); }
+    // A play kept for the device being made: its start, packed in its format.
+    std::optional<qint32> keptStart(int format) const;
 
-    // Packed `from` and `to` in `format`; while opening, the play waits for the device.
+    // Packed `from` and `to` in `format`.
     void play(std::optional<qint32> from, std::optional<qint32> to, int format);
-    // While opening: cancels it.
+    // Also forgets the verbs kept for the device being made.
     void stop();
+    void pause();
+    void resume();
+    void previousTrack(bool earlier);
+    void nextTrack();
+    void step(int frames);
     void eject();
     // Holds for this device and every later one.
     void setMuted(bool muted);
 
+    // Lets go of every device and waits at most `milliseconds` for the worker
+    // and the teardowns to end; false when one is still under way (a stuck
+    // decoder or drive), and the process must end without waiting for it.
+    bool shutDown(int milliseconds);
+
 signals:
-    // A device has just become the open one; stateChanged follows.
+    // A device has just become the open one.
     void deviceOpened();
-    // An open that outlasted the brief wait is done, its device open.
-    void openedLate();
-    // Whether and what is open, or the open device's mode or position, changed.
-    void stateChanged();
+    // The state, the track, the position (other than by the passing of time) or the disc changed.
+    void changed();
+    // The disc was read anew, or went.
+    void discChanged();
 
 private:
     struct Opening;
-    struct Check;
-    struct PlayRange {
-        std::optional<qint32> from;
-        std::optional<qint32> to;
-        int format;
-    };
+    struct Teardowns;
 
     static std::unique_ptr<MediaDevice> makeDevice(const Opening &job);
+    QString discPlace() const;
+    void readDisc();
+    void finishRead(quint64 generation, std::optional<DiscMedium::Toc> toc);
     void startOpen(bool disc, const QString &type, const QString &fileName);
     void finishOpen(const std::shared_ptr<Opening> &job);
-    void finishCheck(const std::shared_ptr<Check> &job);
-    void playNow(const PlayRange &range);
-    // Runs the event loop, user input aside, until the job is done or a short bound has passed.
-    void waitBriefly(const std::shared_ptr<void> &job);
-    // Whether the job is the one waited for; if so, the wait ends.
-    bool endsWait(const std::shared_ptr<void> &job);
+    // Carries the verb out on the open device now, or keeps it for the device being made.
+    void whenReady(std::function<void(MediaDevice &)> verb);
     void onWorker(std::function<void()> work);
-    // Hands the device to the worker to be ejected (when asked) and freed.
+    // Hands the device to a thread of its own to be ejected (when asked) and freed.
     void dispose(std::unique_ptr<MediaDevice> device, bool eject);
-    void cancelOpening();
 
     QThread worker;
     QObject workerContext;
+    DiscWatch *watch; // lives on the worker
+    std::shared_ptr<Teardowns> teardowns;
     SinkFactory audioSink;
     SinkFactory videoSink;
     DiscOpener discOpener;
     bool muted = false;
     std::unique_ptr<MediaDevice> current;
-    QString currentKey; // what "Open" asked for when `current` was opened
+    QString currentKey; // what "Open" asked for when `current` was made
     bool ejected = false;
-    // An image or a spun-up drive opens within it, and the caller finds the device ready.
-    int briefWaitMs = 100;
     bool held = false;
     QList<std::function<void()>> heldWork;
     std::shared_ptr<Opening> opening;
-    std::shared_ptr<Check> checking;
-    std::shared_ptr<void> awaited;
-    QEventLoop *waitLoop = nullptr;
+    QString drive;        // the engine's setting
+    QString insertedDisc; // put in the drive until Eject
+    std::optional<DiscMedium::Toc> known;
+    bool reading = false;
+    quint64 readGeneration = 0;
+    // The last "Open" asked for the disc and found none: a disc read later is opened.
+    bool discWanted = false;
 };

@@ -47,6 +47,9 @@ public:
     // while the button is disabled, else its notification and its action.
     virtual void press(Button button) = 0;
 
+    // A disc image (or another drive) goes in the drive: the disc CD audio reads until Eject.
+    virtual void InsertDisc(const QString &place) = 0;
+
     // The disc's CD-Text; empty where the disc has none.
     virtual QString AlbumTitle() const = 0;
     virtual QString AlbumPerformer() const = 0;
@@ -62,8 +65,10 @@ public:
 
 signals:
     void StatusUpdate();
-    // An "Open" that took longer than a brief wait is done: the device is open and ready now.
-    void Opened();
+    // The state, the track or the position (other than by the passing of time) changed, or the silence.
+    void StateChanged();
+    // The disc was read anew or went: what Tracks says of the CD may have changed.
+    void DiscChanged();
     // Sent when the button is pressed, before the control carries out its own action.
     void PauseClick();
     void StopClick();

@@ -19,6 +19,11 @@ MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElemen
     , restingSource(restingSource)
 {
     gst_object_ref_sink(pipeline);
+    trackChange.setSingleShot(true);
+    connect(&trackChange, &QTimer::timeout, this, [this] {
+        emit stateChanged();
+        watchTrackChange();
+    });
     // A bus watch would need GLib's main loop, which Qt's event loop need not be.
     GstBus *bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, &MediaDevice::onSyncMessage, this, nullptr);
@@ -244,6 +249,24 @@ void MediaDevice::setMuted(bool muted)
     g_object_set(muteTarget, "mute", gboolean(muted), nullptr);
 }
 
+void MediaDevice::silence()
+{
+    setMuted(true);
+    trackChange.stop();
+}
+
+void MediaDevice::watchTrackChange()
+{
+    trackChange.stop();
+    if (state != State::Playing || seeking)
+        return;
+    const Place here = place();
+    const int next = here.track + 1;
+    if (next < trackTable.size() && trackTable[next].start < rangeEnd)
+        // Not sooner than the position's own granularity: a wake just short of the track would come again at once.
+        trackChange.start(std::max(20, int((trackTable[next].start - here.time) / GST_MSECOND) + 1));
+}
+
 void MediaDevice::releaseMedium()
 {
     gst_element_set_state(pipeline, GST_STATE_NULL);
@@ -257,6 +280,7 @@ void MediaDevice::releaseMedium()
 void MediaDevice::setState(State next)
 {
     state = next;
+    watchTrackChange();
     emit stateChanged();
 }
 
@@ -318,6 +342,7 @@ void MediaDevice::onBusMessage(GstMessage *message, bool ofLatestSeek)
     case GST_MESSAGE_ASYNC_DONE:
         if (seeking && ofLatestSeek) {
             seeking = false;
+            watchTrackChange();
             emit stateChanged();
         }
         break;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <gst/gst.h>
 
@@ -60,9 +61,11 @@ public:
     // Moves `frames` frames forward (negative: back), never while playing.
     void step(int frames);
     void setMuted(bool muted);
+    // Mutes it and stops its timers, before it leaves for the thread that frees it.
+    void silence();
 
 signals:
-    // Mode or position changed other than by the passing of time.
+    // Mode, track or position changed other than by the passing of time within a track.
     void stateChanged();
 
 protected:
@@ -115,10 +118,13 @@ private:
     void run(qint64 start, qint64 end);
     void moveTo(qint64 target);
     void setState(State next);
+    // While playing, to tell when the next track begins.
+    void watchTrackChange();
     // Playing ends on its own (the range's end, an error): the device stops there.
     void haltAt(qint64 time);
 
     GstElement *const muteTarget;
+    QTimer trackChange;
     GstElement *const restingSource;
     bool resting = false; // the pipeline is in READY, and seeks go to the resting source
     // Each seek's own sequence number: only messages of the latest one end a seek or a range.

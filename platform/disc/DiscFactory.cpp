@@ -42,15 +42,9 @@ std::unique_ptr<DiscMedium> openImage(const QString &path)
 std::unique_ptr<DiscMedium> DiscFactory::open(const QString &place)
 {
     CdioLog::install();
-    const QByteArray named = QFile::encodeName(place);
-    if (named.isEmpty()) {
-        char *drive = cdio_get_default_device(nullptr);
-        if (!drive)
-            return nullptr;
-        std::unique_ptr<DiscMedium> medium = CdioMedium::openDrive(drive);
-        std::free(drive);
-        return medium;
-    }
+    const QByteArray named = QFile::encodeName(place.isEmpty() ? defaultDrive() : place);
+    if (named.isEmpty())
+        return nullptr;
     struct stat status {};
     if (::stat(named.constData(), &status) != 0)
         return nullptr;
@@ -61,4 +55,19 @@ std::unique_ptr<DiscMedium> DiscFactory::open(const QString &place)
         return openImage(QFile::decodeName(named));
     qWarning("CD: %s is neither a drive nor a disc image file", named.constData());
     return nullptr;
+}
+
+QString DiscFactory::defaultDrive()
+{
+    CdioLog::install();
+    char *drive = cdio_get_default_device(nullptr);
+    const QString found = drive ? QFile::decodeName(drive) : QString();
+    std::free(drive);
+    return found;
+}
+
+bool DiscFactory::isDrive(const QString &place)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(place).constData(), &status) == 0 && S_ISBLK(status.st_mode);
 }

@@ -14,4 +14,8 @@ public:
     // `place` empty: the system's default drive. None when there is no drive,
     // no disc or no readable image.
     static std::unique_ptr<DiscMedium> open(const QString &place);
+    // The system's default drive; empty when there is none.
+    static QString defaultDrive();
+    // Whether the place is a drive's device node, whose disc may change.
+    static bool isDrive(const QString &place);
 };

@@ -18,11 +18,13 @@ public:
         bool audio;
         QString title;   // CD-Text; empty when the disc has none
         QString performer;
+        bool operator==(const Track &) const = default;
     };
     struct Toc {
         QList<Track> tracks;
         QString title;   // the album's CD-Text; empty when absent
         QString performer;
+        bool operator==(const Toc &) const = default;
     };
 
     virtual ~DiscMedium() = default;

@@ -28,6 +28,7 @@ public:
     // What the panel did: every verb, and the properties as it left them.
     QStringList verbs;
     QList<Button> presses;
+    QStringList insertedDiscs;
 
     QString DeviceType() const override { return deviceType; }
     void setDeviceType(const QString &type) override { deviceType = type; }
@@ -51,6 +52,12 @@ public:
     int UpdateInterval() const override { return updateInterval; }
     void setUpdateInterval(int milliseconds) override { updateInterval = milliseconds; }
     void press(Button button) override { presses.append(button); }
+    // The disc is read at once, and said so as the engine says it: after the caller returns.
+    void InsertDisc(const QString &place) override
+    {
+        insertedDiscs.append(place);
+        QMetaObject::invokeMethod(this, &MediaControl::DiscChanged, Qt::QueuedConnection);
+    }
     QString AlbumTitle() const override { return albumTitle; }
     QString AlbumPerformer() const override { return albumPerformer; }
     QString TrackTitle(qint32 track) const override { return trackTitles.value(track); }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/disc/DiscMedium.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Worker thread only. Reads the disc at a place and keeps it open, so that a
+// drive can be asked now and then whether another disc went in; an image never changes.
+class DiscWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Opener = std::function<std::unique_ptr<DiscMedium>(const QString &place)>;
+    // Gets the disc's table of contents, none when there is no disc, after each reading.
+    using Report = std::function<void(std::optional<DiscMedium::Toc>)>;
+
+    // A second apart: a drive is asked thirty times a minute, within the idle budget.
+    static constexpr int PollMs = 2000;
+
+    DiscWatch();
+
+    // Reads the disc at `place` (empty: the default drive) now, and again whenever the drive reports another.
+    void watch(const QString &place, Opener opener, Report report);
+
+private:
+    void read();
+    void poll();
+
+    QTimer timer;
+    QString place;
+    Opener opener;
+    Report report;
+    std::unique_ptr<DiscMedium> medium;
+};
