@@ -101,6 +101,8 @@ void DeviceCdTest::initTestCase()
 
 void DeviceCdTest::init()
 {
+    // The drive holds disc5; other discs are images put in it.
+    qputenv("VANTREL_CD_DEVICE", folder.filePath(QStringLiteral("disc5.cue")).toLocal8Bit());
     mm = std::make_unique<DeviceControl>();
     mm->setSinkFactories(capture.factory(), nullptr);
     capture.clear();
@@ -109,15 +111,15 @@ void DeviceCdTest::init()
 void DeviceCdTest::cleanup()
 {
     mm.reset();
-    qunsetenv("VANTREL_CD_DEVICE");
 }
 
 void DeviceCdTest::openDisc(const QString &cue)
 {
-    qputenv("VANTREL_CD_DEVICE", cue.toLocal8Bit());
+    mm->InsertDisc(cue);
     mm->setDeviceType(QStringLiteral("CDAudio"));
     mm->setTimeFormat(MediaControl::FormatTmsf);
     mm->setCommand(QStringLiteral("Open"));
+    QVERIFY(OpenWait::Settled(*mm));
 }
 
 void DeviceCdTest::tocAgreesWithCdInfo_data()
@@ -431,6 +433,7 @@ void DeviceCdTest::ejectReleasesTheImage()
     QCOMPARE(mm->Mode(), int(MediaControl::ModeOpen));
 
     mm->setCommand(QStringLiteral("Open")); // reads the disc again
+    QVERIFY(OpenWait::Settled(*mm));
     QCOMPARE(mm->Tracks(), 5);
     QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
 }
@@ -452,24 +455,25 @@ void DeviceCdTest::missingDiscFailsOpen()
     QVERIFY(TestMedia::WriteEmpty(folder.filePath(QStringLiteral("empty.cue"))));
 
     openDisc(folder.filePath(QStringLiteral("disc5.cue")));
-    openDisc(folder.filePath(image)); // the same device type: the disc is not read again
     QCOMPARE(mm->Tracks(), 5);
+    openDisc(folder.filePath(image));
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
+    QCOMPARE(mm->Tracks(), 0);
     mm->setCommand(QStringLiteral("Close"));
     mm->setCommand(QStringLiteral("Open"));
+    QVERIFY(OpenWait::Settled(*mm));
     QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
     QCOMPARE(mm->Tracks(), 0);
     mm->setCommand(QStringLiteral("Play"));
     QCOMPARE(mm->Mode(), int(MediaControl::ModeNotOpen));
 
-    qputenv("VANTREL_CD_DEVICE", folder.filePath(QStringLiteral("disc5.cue")).toLocal8Bit());
-    mm->setCommand(QStringLiteral("Open"));
+    openDisc(folder.filePath(QStringLiteral("disc5.cue")));
     QCOMPARE(mm->Tracks(), 5);
 }
 
 void DeviceCdTest::freedSourceIsNeverCalledBack()
 {
-    qputenv("VANTREL_CD_DEVICE", folder.filePath(QStringLiteral("disc5.cue")).toLocal8Bit());
-    const std::unique_ptr<DiscMedium> medium = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
+    const std::unique_ptr<DiscMedium> medium = DiscFactory::open(folder.filePath(QStringLiteral("disc5.cue")));
     QVERIFY(medium);
     GstElement *pipeline = gst_parse_launch("appsrc name=disc ! fakesink", nullptr);
     QVERIFY(pipeline);

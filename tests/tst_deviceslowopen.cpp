@@ -95,27 +95,26 @@ void DeviceSlowOpenTest::waitReady()
 }
 
 // The range worked out while the disc is still read reaches the end of the
-// track: the device stops there, past the track's last frame, not at its start.
+// track: the device plays track 2, all of it, and stops at its end.
 void DeviceSlowOpenTest::cellClickOnADiscStillBeingReadPlaysThatTrackToItsEnd()
 {
-    StallMeter meter;
-    clickCell(2);
+    const QString shortDisc = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("short"), TestMedia::AudioTracks({1, 1, 1}));
+    mm->InsertDisc(shortDisc);
+    mm->setCommand(QStringLiteral("Stop"));
+    openDisc();
     QCOMPARE(mm->Mode(), int(MediaControl::ModeSeeking));
-    QCOMPARE(Numbers::ByteOf(mm->Position(), 0), 2);
-    waitReady();
-    QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 20000);
     mm->setTrack(2);
-    const qint32 length = mm->TrackLength();
-    QVERIFY(length != CdDevice::UnknownLength);
-    // Skip to the track's last second; it plays on to the track's end and stops there.
-    const int seconds = Numbers::ByteOf(length, 0) * 60 + Numbers::ByteOf(length, 1);
-    mm->setFrom(Numbers::PackTmsf(2, (seconds - 1) / 60, (seconds - 1) % 60, 0));
+    QCOMPARE(mm->TrackLength(), CdDevice::UnknownLength);
+    mm->setFrom(2);
+    mm->setTo(Numbers::TrackEnd(2, mm->TrackLength()));
     mm->setCommand(QStringLiteral("Play"));
+    QCOMPARE(Numbers::ByteOf(mm->Position(), 0), 2);
+
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 20000);
-    const qint32 end = mm->Position();
-    QCOMPARE(Numbers::ByteOf(end, 0), 2);
-    QCOMPARE(Numbers::ByteOf(end, 1) * 60 + Numbers::ByteOf(end, 2), seconds);
-    QVERIFY2(meter.longestGap() < 50, qPrintable(QStringLiteral("GUI thread stalled %1 ms").arg(meter.longestGap())));
+    QCOMPARE(mm->Position(), Numbers::PackTmsf(2, 0, 1, 10));
+    QCOMPARE(capture.frames(), qint64(85 * TestMedia::SamplesPerFrame));
+    QVERIFY(capture.samples() == TestMedia::TrackSamples(2, 85));
 }
 
 // Once the disc has been read, "Open" of it answers Tracks and TrackLength

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QtEndian>
@@ -37,16 +38,20 @@ class TestForm1Media : public QObject
         DeviceControl *mm = new DeviceControl;
         ScriptedDialog *dlg = new ScriptedDialog;
         Form1 form{mm, dlg};
+        // The disc is read from the moment the control is made.
+        QSignalSpy discRead{mm, &MediaControl::DiscChanged};
 
         Panel()
         {
             capture.attach(*mm);
             form.show();
         }
+        // Started up, and the disc read as the panel's first moments read it.
+        bool Load() { return form.Form_Load() && (!discRead.isEmpty() || discRead.wait(20000)); }
         // Started up with the refresh left to the test, which runs it once the device is where it checks.
         bool LoadRefreshingByHand()
         {
-            const bool loaded = form.Form_Load();
+            const bool loaded = Load();
             mm->setUpdateInterval(0);
             return loaded;
         }
@@ -91,7 +96,7 @@ private slots:
         QFETCH(int, lit);
         UseDisc(cue);
         Panel p;
-        QVERIFY(p.form.Form_Load());
+        QVERIFY(p.Load());
         QCOMPARE(CellColours(p.form), Cells(lit));
         QCOMPARE(p.form.Text1->text(), QString());
     }
@@ -159,6 +164,7 @@ private slots:
         p.form.mm_StatusUpdate();
         p.form.mm_StatusUpdate();
         QCOMPARE(p.form.no[2]->backgroundColour(), CellCurrent);
+        QVERIFY(OpenWait::Settled(*p.mm)); // Eject acts on a disc that is ready
         p.Press("Eject");
         QCOMPARE(p.mm->Tracks(), 0);
         QCOMPARE(CellColours(p.form), Cells(0));
@@ -205,7 +211,7 @@ private slots:
     {
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.form.Form_Load());
+        QVERIFY(p.Load());
         p.form.no_Click(6);
         QTest::qWait(300);
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
@@ -217,10 +223,11 @@ private slots:
     {
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.form.Form_Load());
+        QVERIFY(p.Load());
         p.dlg->answers = {media.filePath("tone.wav")};
         p.form.Command1_Click();
         QCOMPARE(p.mm->DeviceType(), QStringLiteral("WaveAudio"));
+        QVERIFY(OpenWait::Settled(*p.mm));
         p.form.no_Click(3);
         QCOMPARE(p.mm->DeviceType(), QStringLiteral("WaveAudio"));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
@@ -238,7 +245,7 @@ private slots:
     {
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.form.Form_Load());
+        QVERIFY(p.Load());
         p.form.no_Click(3);
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 44100, 10000);
 
@@ -269,14 +276,14 @@ private slots:
         QCOMPARE(CellColours(p.form), Cells(0));
         QCOMPARE(p.mm->Tracks(), 0);
         p.form.comCD_Click();
-        QCOMPARE(CellColours(p.form), Cells(5));
+        QTRY_COMPARE_WITH_TIMEOUT(CellColours(p.form), Cells(5), 10000);
     }
 
     void muteSilencesThePlayingDisc()
     {
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.form.Form_Load());
+        QVERIFY(p.Load());
         p.form.no_Click(3);
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
         p.form.mm_StatusUpdate();
@@ -312,7 +319,7 @@ private slots:
         QFETCH(QString, file);
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.form.Form_Load());
+        QVERIFY(p.Load());
         p.dlg->answers = {media.filePath(file)};
         QPushButton *buttons[] = {p.form.Command3, p.form.comAVI, p.form.Command1};
         LcdField *lamps[] = {p.form.midi, p.form.avi, p.form.wav};
@@ -336,17 +343,22 @@ private slots:
         QVERIFY(p.capture.peak() > 0);
     }
 
-    void aBrokenFileEndsTheHandlerAndTheNextOneOpens()
+    // A missing file fails "Open" at once and ends the handler; one found broken
+    // only once read leaves no device open, and Play can do nothing with it.
+    void aBrokenFileOpensNoDeviceAndTheNextOneOpens()
     {
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.form.Form_Load());
-        p.dlg->answers = {media.filePath("broken.wav"), media.filePath("tone.wav")};
+        QVERIFY(p.Load());
+        p.dlg->answers = {media.filePath("nowhere.wav"), media.filePath("broken.wav"), media.filePath("tone.wav")};
         p.form.Command1_Click();
-        QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
         QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
+        p.form.Command1_Click();
+        QVERIFY(OpenWait::Settled(*p.mm));
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
+        QVERIFY(!p.mm->findChild<QToolButton *>("Play")->isEnabled());
         p.form.Command1_Click();
         QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
@@ -375,7 +387,7 @@ private slots:
 
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.form.Form_Load());
+        QVERIFY(p.Load());
         p.dlg->answers = {path};
         p.form.Command1_Click();
         QVERIFY(OpenWait::Settled(*p.mm));
@@ -391,7 +403,7 @@ private slots:
     {
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.form.Form_Load());
+        QVERIFY(p.Load());
         p.form.comCD_Click();
         Form2 *list = p.form.TrackList();
         QCOMPARE(list->List1->count(), 5);

@@ -205,29 +205,33 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QList<Button>>("presses");
+        QTest::addColumn<QStringList>("verbs");
         const int playing = MediaControl::ModePlaying, paused = MediaControl::ModePaused,
                   stopped = MediaControl::ModeStopped;
-        QTest::newRow("PlayPause playing") << playing << "PlayPause" << QList{Button::Pause};
-        QTest::newRow("PlayPause paused") << paused << "PlayPause" << QList{Button::Play};
-        QTest::newRow("PlayPause stopped") << stopped << "PlayPause" << QList{Button::Play};
-        QTest::newRow("Play paused") << paused << "Play" << QList{Button::Play};
-        QTest::newRow("Play playing") << playing << "Play" << QList<Button>{};
-        QTest::newRow("Pause playing") << playing << "Pause" << QList{Button::Pause};
-        QTest::newRow("Pause stopped") << stopped << "Pause" << QList<Button>{};
-        QTest::newRow("Stop") << playing << "Stop" << QList{Button::Stop};
-        QTest::newRow("Next") << playing << "Next" << QList{Button::Next};
-        QTest::newRow("Previous") << stopped << "Previous" << QList{Button::Prev};
+        const QStringList none;
+        // A remote pause only pauses: the panel's reaction to its Pause button would play again first.
+        QTest::newRow("PlayPause playing") << playing << "PlayPause" << QList<Button>{} << QStringList{"Pause"};
+        QTest::newRow("PlayPause paused") << paused << "PlayPause" << QList{Button::Play} << none;
+        QTest::newRow("PlayPause stopped") << stopped << "PlayPause" << QList{Button::Play} << none;
+        QTest::newRow("Play paused") << paused << "Play" << QList{Button::Play} << none;
+        QTest::newRow("Play playing") << playing << "Play" << QList<Button>{} << none;
+        QTest::newRow("Pause playing") << playing << "Pause" << QList<Button>{} << QStringList{"Pause"};
+        QTest::newRow("Pause stopped") << stopped << "Pause" << QList<Button>{} << none;
+        QTest::newRow("Stop") << playing << "Stop" << QList{Button::Stop} << none;
+        QTest::newRow("Next") << playing << "Next" << QList{Button::Next} << none;
+        QTest::newRow("Previous") << stopped << "Previous" << QList{Button::Prev} << none;
     }
     void commandsPressTheTransportButtons()
     {
         QFETCH(int, mode);
         QFETCH(QString, command);
         QFETCH(QList<Button>, presses);
+        QFETCH(QStringList, verbs);
         PlayDisc();
         mm->mode = mode;
         QVERIFY(QMetaObject::invokeMethod(player, command.toLatin1().constData()));
         QCOMPARE(mm->presses, presses);
-        QVERIFY(mm->verbs.isEmpty());
+        QCOMPARE(mm->verbs, verbs);
     }
 
     void seekPlaysOnFromTheNewPlace_data()
@@ -338,22 +342,29 @@ private slots:
                                SLOT(PropertiesChanged(QString, QVariantMap, QStringList))));
         QVERIFY(client.connect(Service, Path, PlayerInterface, "Seeked", &listener, SLOT(Seeked(qlonglong))));
 
-        // Changes are announced on the control's status updates, once each.
+        // Changes are announced as the control says them, a burst of them once;
+        // the refresh's status updates, and a change that changes no property, announce nothing.
         PlayDisc();
         mm->mode = MediaControl::ModeStopped;
-        emit mm->StatusUpdate();
+        emit mm->StateChanged();
+        emit mm->StateChanged();
         QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 1, 5000);
         QCOMPARE(listener.changes.last().value("PlaybackStatus").toString(), "Stopped");
         QVERIFY(listener.changes.last().contains("Metadata"));
-        emit mm->StatusUpdate();
         mm->mode = MediaControl::ModePlaying;
         emit mm->StatusUpdate();
+        emit mm->StateChanged();
         QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 2, 5000);
         QCOMPARE(listener.changes.last().keys(), QStringList{"PlaybackStatus"});
         mm->position = PackTmsf(3, 0, 0, 0);
         emit mm->StatusUpdate();
+        emit mm->StateChanged();
         QTRY_COMPARE_WITH_TIMEOUT(listener.changes.size(), 3, 5000);
         QCOMPARE(listener.changes.last().keys(), QStringList{"Metadata"});
+        emit mm->StatusUpdate();
+        emit mm->StateChanged();
+        QTest::qWait(200);
+        QCOMPARE(listener.changes.size(), 3);
 
         // The metadata's types, which clients rely on.
         QDBusMessage get = QDBusMessage::createMethodCall(Service, Path, "org.freedesktop.DBus.Properties", "Get")
