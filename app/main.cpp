@@ -15,7 +15,7 @@
 namespace {
 
 // How long the end of the run waits for the devices' teardowns.
-constexpr int ShutDownMs = 700;
+constexpr int ShutDownMs = 500;
 
 } // namespace
 
