@@ -7,6 +7,7 @@
 #include "panel/Form1.h"
 #include "panel/PanelColours.h"
 #include "platform/Numbers.h"
+#include "platform/desktop/DesktopLink.h"
 #include "platform/device/DeviceControl.h"
 #include "tracklist/Form2.h"
 
@@ -397,6 +398,36 @@ private slots:
         p.Press("Play");
         QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
+    }
+
+    // An image handed over from the desktop goes in the drive: its tracks play
+    // from the cells until Eject, and DISC then shows the drive's own disc.
+    void aHandedOverImageStaysInTheDriveUntilEject()
+    {
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.Load());
+        DesktopLink link(p.mm);
+        connect(&link, &DesktopLink::openRequested, &p.form, &Form1::OpenWith);
+        QVERIFY(link.Open(media.filePath("disc20.cue")));
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
+        QCOMPARE(CellColours(p.form), Cells(16));
+        QCOMPARE(p.form.TrackList()->List1->count(), 20);
+
+        p.form.no_Click(12);
+        QCOMPARE(p.mm->Tracks(), 20);
+        QTRY_VERIFY_WITH_TIMEOUT(p.mm->Mode() == MediaControl::ModePlaying && ByteOf(p.mm->Position(), 0) == 12, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.samples().contains(TestMedia::TrackSamples(12, 8)), 10000);
+
+        p.Press("Eject");
+        QCOMPARE(CellColours(p.form), Cells(0));
+        QVERIFY2(p.discRead.wait(10000), "the drive's disc was not read after Eject");
+        p.form.comCD_Click();
+        QCOMPARE(CellColours(p.form), Cells(5));
+        const QListWidget *list = p.form.TrackList()->List1;
+        QCOMPARE(list->count(), 25);
+        QCOMPARE(list->item(24)->text(), QStringLiteral("Track05"));
+        QCOMPARE(p.mm->Tracks(), 5);
     }
 
     void trackListDoubleClickPlaysTheTrack()
