@@ -30,11 +30,11 @@ bool sessionBusExists()
 DesktopLink::DesktopLink(MediaControl *mm, QObject *parent)
     : QObject(parent)
     , mm(mm)
-    , player(new MprisPlayer(mm, this))
+    , player(new MprisPlayer(mm, this,
+                             {[this](const QString &interface, const QVariantMap &changed) { Announce(interface, changed); },
+                              [this](const QString &uri) { Open(uri); }}))
 {
-    new MprisRoot(this);
-    connect(player, &MprisPlayer::propertiesChanged, this, &DesktopLink::Announce);
-    connect(player, &MprisPlayer::openRequested, this, qOverload<const QString &>(&DesktopLink::Open));
+    new MprisRoot(this, [this] { emit quitRequested(); }, [this] { emit raiseRequested(); });
     connect(&channel, &HandOffChannel::received, this, qOverload<const QString &>(&DesktopLink::Open));
 }
 

@@ -27,9 +27,10 @@ qint64 framesAt(qint32 packed, int first)
 
 } // namespace
 
-MprisPlayer::MprisPlayer(MediaControl *mm, QObject *parent)
+MprisPlayer::MprisPlayer(MediaControl *mm, QObject *parent, Link link)
     : QDBusAbstractAdaptor(parent)
     , mm(mm)
+    , link(std::move(link))
 {
     setAutoRelaySignals(true);
 }
@@ -194,7 +195,7 @@ void MprisPlayer::PublishChanges()
     published = now;
     reportedStatus = now.value(QStringLiteral("PlaybackStatus")).toString();
     if (!changed.isEmpty())
-        emit propertiesChanged(QStringLiteral("org.mpris.MediaPlayer2.Player"), changed);
+        link.announce(QStringLiteral("org.mpris.MediaPlayer2.Player"), changed);
 }
 
 void MprisPlayer::press(MediaControl::Button button)
@@ -278,5 +279,5 @@ void MprisPlayer::seekTo(qint64 microseconds)
 
 void MprisPlayer::OpenUri(const QString &Uri)
 {
-    emit openRequested(Uri);
+    link.open(Uri);
 }

@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // The MPRIS player interface over the panel's device control. Its commands
@@ -32,8 +33,14 @@ class MprisPlayer : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanControl READ CanControl)
 
 public:
+    // What the player passes on; its signals would be the interface's, so these are callbacks.
+    struct Link {
+        std::function<void(const QString &interface, const QVariantMap &changed)> announce;
+        std::function<void(const QString &uri)> open;
+    };
+
     // `parent` is the object the player is published under.
-    MprisPlayer(MediaControl *mm, QObject *parent);
+    MprisPlayer(MediaControl *mm, QObject *parent, Link link);
 
     QString PlaybackStatus() const;
     QVariantMap Metadata() const;
@@ -61,8 +68,6 @@ public slots:
 
 signals:
     void Seeked(qlonglong Position);
-    void propertiesChanged(const QString &interface, const QVariantMap &changed);
-    void openRequested(const QString &uri);
 
 private:
     bool disc() const;
@@ -96,6 +101,7 @@ private:
     void publishSoon();
 
     MediaControl *const mm;
+    const Link link;
     bool publishWaiting = false;
     QString reportedStatus = QStringLiteral("Stopped");
     QVariantMap published;

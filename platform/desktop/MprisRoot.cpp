@@ -1,10 +1,10 @@
 #include "MprisRoot.h"
 
-#include "DesktopLink.h"
 
-MprisRoot::MprisRoot(DesktopLink *link)
-    : QDBusAbstractAdaptor(link)
-    , link(link)
+MprisRoot::MprisRoot(QObject *parent, std::function<void()> quit, std::function<void()> raise)
+    : QDBusAbstractAdaptor(parent)
+    , quit(std::move(quit))
+    , raise(std::move(raise))
 {
 }
 
@@ -34,10 +34,10 @@ QStringList MprisRoot::SupportedMimeTypes() const
 // Both reach the panel after the reply has gone: Quit ends the program.
 void MprisRoot::Quit()
 {
-    QMetaObject::invokeMethod(link, &DesktopLink::quitRequested, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, quit, Qt::QueuedConnection);
 }
 
 void MprisRoot::Raise()
 {
-    QMetaObject::invokeMethod(link, &DesktopLink::raiseRequested, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, raise, Qt::QueuedConnection);
 }

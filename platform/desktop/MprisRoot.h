@@ -3,10 +3,11 @@
 #include <QDBusAbstractAdaptor>
 #include <QStringList>
 
-class DesktopLink;
+#include <functional>
 
-// The MPRIS root interface: who the player is, and Quit and Raise, which the
-// link passes on to the panel. Thread: GUI thread only.
+// The MPRIS root interface: who the player is, and Quit and Raise, which it
+// passes on after the caller's reply. Its signals would be the interface's,
+// so what it passes on goes to callbacks. Thread: GUI thread only.
 class MprisRoot : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -22,7 +23,8 @@ class MprisRoot : public QDBusAbstractAdaptor
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
 
 public:
-    explicit MprisRoot(DesktopLink *link);
+    // `parent` is the object the player is published under.
+    MprisRoot(QObject *parent, std::function<void()> quit, std::function<void()> raise);
 
     bool yes() const { return true; }
     bool no() const { return false; }
@@ -36,5 +38,6 @@ public slots:
     void Raise();
 
 private:
-    DesktopLink *const link;
+    const std::function<void()> quit;
+    const std::function<void()> raise;
 };
