@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "panel/PanelAccessibility.h"
 #include "platform/DiscIcon.h"
 #include "panel/PanelColours.h"
 #include "panel/WrappingButton.h"
@@ -7,9 +8,9 @@
 #include "platform/JapaneseFonts.h"
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
-#include "platform/ProgramLauncher.h"
 #include "platform/ScreenReach.h"
 #include "platform/Twips.h"
+#include "platform/VolumeMixer.h"
 #include "platform/device/MediaControl.h"
 #include "platform/dialog/CommonDialog.h"
 #include "platform/settings/SettingsStore.h"
@@ -224,6 +225,21 @@ void Form1::BuildControls()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     power->setFocus();
+
+    // What a screen reader says of the controls whose drawing alone shows what they are.
+    power->setAccessibleName(QStringLiteral("POWER"));
+    Text1->setAccessibleName(QStringLiteral("Track and time"));
+    mmlen->setAccessibleName(QStringLiteral("Track length"));
+    Mode->setAccessibleName(QStringLiteral("Mode"));
+    mmfile->setAccessibleName(QStringLiteral("File"));
+    auto *accessibility = new PanelAccessibility(this);
+    for (int n = 1; n <= 16; ++n)
+        accessibility->AddTrackCell(no[n], n);
+    accessibility->AddLamp(cdaudio, QStringLiteral("CD lamp"));
+    accessibility->AddLamp(midi, QStringLiteral("MIDI lamp"));
+    accessibility->AddLamp(avi, QStringLiteral("AVI lamp"));
+    accessibility->AddLamp(wav, QStringLiteral("WAV lamp"));
+    accessibility->AddLamp(mute, QStringLiteral("MUTE lamp"));
 }
 
 // Panel operations
@@ -516,8 +532,7 @@ void Form1::Com_Mute_Click()
 
 void Form1::Com_Vol_Click()
 {
-    // The desktop's volume mixers, in order of preference.
-    ProgramLauncher::StartFirstFound({QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt")});
+    VolumeMixer::Open();
 }
 
 void Form1::Command2_Click()

@@ -2,6 +2,7 @@
 
 #include "PanelColours.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStyle>
@@ -13,6 +14,10 @@ QList<LcdField *> &waitingFields()
 {
     static QList<LcdField *> fields;
     return fields;
+}
+
+void Unheard(QAccessibleEvent *)
+{
 }
 
 } // namespace
@@ -44,9 +49,14 @@ void LcdField::setText(const QString &text)
     // the panel, so every control on it would be repainted each second.
     const QRect before = textArea();
     setAttribute(Qt::WA_UpdatesDisabled);
+    // Only the focused field tells a screen reader of its new text: the others would chatter twice a second.
+    const bool heard = hasFocus();
+    const QAccessible::UpdateHandler handler = heard ? nullptr : QAccessible::installUpdateHandler(Unheard);
     QLineEdit::setText(text);
     // QLineEdit leaves the cursor at the end, which scrolls a text too long for the field to its end.
     setCursorPosition(0);
+    if (!heard)
+        QAccessible::installUpdateHandler(handler);
     setAttribute(Qt::WA_UpdatesDisabled, false);
     update(before | textArea());
 }

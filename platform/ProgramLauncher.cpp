@@ -3,11 +3,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-bool ProgramLauncher::StartFirstFound(const QStringList &programs)
+bool ProgramLauncher::StartFirstFound(const QList<QStringList> &commands)
 {
-    for (const QString &program : programs) {
-        const QString path = QStandardPaths::findExecutable(program);
-        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+    for (const QStringList &command : commands) {
+        const QString path = command.isEmpty() ? QString() : QStandardPaths::findExecutable(command.first());
+        if (!path.isEmpty() && QProcess::startDetached(path, command.mid(1)))
             return true;
     }
     return false;

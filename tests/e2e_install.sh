@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# cmake --install into a scratch prefix: the program with its help file beside
-# it, the command on the PATH, the menu entry and its icons; then the installed
-# command started by name, as the menu entry starts it.
+# cmake --install into a scratch prefix: the program with its help file and disc
+# probe beside it, the command on the PATH, the menu entry and its icons, the
+# manual page and the metadata; then the installed command started by name, as
+# the menu entry starts it.
 # Usage: e2e_install.sh <vantrel-audio> <make_test_media>
 set -euo pipefail
 program=$1
@@ -18,6 +19,11 @@ installed=$(readlink -f "$launcher")
 [[ $installed == "$prefix"/* && -x $installed ]] ||
   fail "$launcher leads to '$installed', not to a program inside the prefix"
 [ -f "$(dirname "$installed")/audio.hlp" ] || fail "no audio.hlp beside $installed"
+[ -x "$(dirname "$installed")/vantrel-disc-probe" ] || fail "no vantrel-disc-probe beside $installed"
+for file in share/man/man1/vantrel-audio.1.gz share/metainfo/org.example.vantrel_audio.metainfo.xml \
+  share/doc/vantrel-audio/copyright share/doc/vantrel-audio/changelog.gz; do
+  [ -f "$prefix/$file" ] || fail "no $file installed"
+done
 
 entry=$prefix/share/applications/vantrel-audio.desktop
 [ -f "$entry" ] || fail "no menu entry $entry"

@@ -220,21 +220,21 @@ private slots:
         // Found on PATH but cannot start: its interpreter does not exist.
         QVERIFY(WriteScript(bin.filePath("broken-mixer"), "#!/nonexistent/interpreter\n"));
         QVERIFY(WriteScript(bin.filePath("mixer"),
-                            "#!/bin/sh\necho \"$#\" > '" + marker.toUtf8() + "'\n"));
+                            "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker.toUtf8() + "'\n"));
         QVERIFY(WriteScript(bin.filePath("later-mixer"), "#!/bin/sh\ntouch '" + marker.toUtf8() + "-later'\n"));
         const QByteArray savedPath = qgetenv("PATH");
         qputenv("PATH", bin.path().toUtf8());
 
         const bool started = ProgramLauncher::StartFirstFound(
-            {"missing-mixer", "broken-mixer", "mixer", "later-mixer"});
+            {{}, {"missing-mixer"}, {"broken-mixer"}, {"mixer", "sound", "two words"}, {"later-mixer"}});
         QVERIFY(started);
-        // Started with no arguments.
-        QTRY_COMPARE(ReadFile(marker), QByteArray("0\n"));
+        // Each argument arrives whole.
+        QTRY_COMPARE(ReadFile(marker), QByteArray("sound|two words|"));
         QVERIFY(!QFile::exists(marker + "-later"));
 
         // Names are never handed to a shell.
         const bool shellStarted = ProgramLauncher::StartFirstFound(
-            {"mixer; touch " + marker + "-shell", "$(touch " + marker + "-shell)"});
+            {{"mixer; touch " + marker + "-shell"}, {"$(touch " + marker + "-shell)"}});
         qputenv("PATH", savedPath);
         QVERIFY(!shellStarted);
         QTest::qWait(200);
@@ -244,7 +244,7 @@ private slots:
     void launcherFailsWhenNoneIsFound()
     {
         QVERIFY(!ProgramLauncher::StartFirstFound({}));
-        QVERIFY(!ProgramLauncher::StartFirstFound({"no-such-mixer-anywhere", ""}));
+        QVERIFY(!ProgramLauncher::StartFirstFound({{"no-such-mixer-anywhere"}, {""}}));
     }
 };
 

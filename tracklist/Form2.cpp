@@ -33,6 +33,7 @@ Form2::Form2(MediaControl *mm, QWidget *owner)
     List1 = new QListWidget(client);
     List1->setGeometry(Twips::Rect(0, 0, 2115, 2220));
     List1->setToolTip(QStringLiteral("トラックリスト"));
+    List1->setAccessibleName(QStringLiteral("Track list"));
     connect(List1, &QListWidget::itemClicked, this, &Form2::List1_Click);
     connect(List1, &QListWidget::itemDoubleClicked, this, &Form2::List1_DblClick);
 

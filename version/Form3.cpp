@@ -86,6 +86,8 @@ Form3::Form3(QWidget *owner)
 
     Command1 = new QPushButton(QStringLiteral("Ｏ　Ｋ"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
+    // Read as its letters, not as wide letters and a wide space.
+    Command1->setAccessibleName(QStringLiteral("OK"));
     Command1->setGeometry(Twips::Rect(2160, 2805, 975, 375));
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
     Command1->setFocus();

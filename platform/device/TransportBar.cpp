@@ -76,6 +76,7 @@ TransportBar::TransportBar(QWidget *parent)
         auto *button = new QToolButton(this);
         button->setObjectName(QLatin1String(ButtonNames[i]));
         button->setToolTip(QLatin1String(ButtonNames[i]));
+        button->setAccessibleName(QLatin1String(ButtonNames[i]));
         button->setIcon(symbol(Button(i)));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         // Tab reaches each button in turn; Space presses the focused one, and Enter too (the panel's key handler).
