@@ -12,6 +12,7 @@ struct CueSheet {
     struct File {
         QString name;
         bool bigEndian; // samples stored most significant byte first (MOTOROLA)
+        bool decoded;   // a WAVE or FLAC file, whose audio is decoded, not bare samples
     };
     struct Track {
         int number;
@@ -31,8 +32,9 @@ struct CueSheet {
     };
 
     // None when a line the disc depends on is malformed, out of range or out
-    // of order, or a track never starts; lines of other commands are skipped.
-    static std::optional<CueSheet> parse(const QString &text);
+    // of order, or a track never starts; lines of other commands are skipped,
+    // a repeated or misplaced CATALOG, FLAGS or ISRC with one log line naming `name`.
+    static std::optional<CueSheet> parse(const QString &text, const QString &name);
 
     QString title;
     QString performer;
