@@ -7,6 +7,7 @@
 // A CUE sheet and the files it names, read by our own code: every FILE line
 // counts, paths relative to the sheet's folder. Audio comes straight from BIN
 // files or decoded from WAVE and FLAC files, PREGAP and POSTGAP as silence.
+// Thread rule: any thread but the GUI's, as opening waits on the files.
 class CueImage
 {
 public:

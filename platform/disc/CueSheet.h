@@ -8,6 +8,7 @@
 // A CUE sheet's text as files, tracks and index marks, checked line by line
 // but not yet laid out on a disc. A track may begin in one file (INDEX 00) and
 // start in the next (INDEX 01), as rips with gaps appended to the track before have it.
+// Thread rule: any thread; parsing touches nothing but its text.
 struct CueSheet {
     struct File {
         QString name;

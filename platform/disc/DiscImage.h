@@ -10,6 +10,7 @@
 
 // A disc laid out from a sheet (CUE or cdrdao TOC): its sample timeline as
 // stretches of files' audio, silence and data, one after another.
+// Thread rule: as any DiscMedium; the builder on one thread.
 class DiscImage : public DiscMedium
 {
 public:

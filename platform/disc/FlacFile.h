@@ -9,6 +9,7 @@
 
 // A FLAC file decoded on demand with libFLAC: a read where the last one ended
 // decodes on, any other seeks to its exact sample.
+// Thread rule: one thread at a time, as any SampleFile.
 class FlacFile : public SampleFile
 {
 public:

@@ -3,7 +3,8 @@
 #include <QString>
 
 // One regular file of a disc image, opened for reading so that a FIFO or a
-// device in its place never blocks. Reads may come from any thread.
+// device in its place never blocks.
+// Thread rule: any thread; reads share no file position.
 class ImageFile
 {
 public:

@@ -4,6 +4,7 @@
 #include "SampleFile.h"
 
 // Samples stored as they play: a raw file, or a WAVE file's 'data' chunk.
+// Thread rule: one thread at a time, as any SampleFile.
 class PcmFile : public SampleFile
 {
 public:

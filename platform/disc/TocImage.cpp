@@ -16,7 +16,7 @@ constexpr qint64 SamplesPerSector = DiscImage::SamplesPerSector;
 class Layout
 {
 public:
-    Layout(const QString &path)
+    explicit Layout(const QString &path)
         : path(path)
         , sheetFiles(path)
     {
@@ -39,9 +39,10 @@ private:
     const SheetFiles sheetFiles;
     DiscImage::Builder disc;
     std::vector<std::unique_ptr<SampleFile>> files;
-    QHash<QString, int> opened; // a file, its offset and byte order, to its index in files
+    QHash<QString, QString> found; // a name in the sheet to the file that stands for it, empty when none
+    QHash<QString, int> opened;    // a file, its offset and byte order, to its index in files
     int named = 0;
-    int found = 0;
+    int there = 0;
 };
 
 std::nullptr_t Layout::refuse(const char *why)
@@ -88,13 +89,15 @@ bool Layout::item(const TocSheet::Track &track, const TocSheet::Item &item, bool
     if (item.file.isEmpty())
         return add(item.length, -1, 0, track.audio);
     ++named;
-    const QString filePath = sheetFiles.find(item.file);
+    if (!found.contains(item.file))
+        found.insert(item.file, sheetFiles.find(item.file));
+    const QString filePath = found.value(item.file);
     if (filePath.isEmpty()) {
         // A missing file's stretch plays as silence where the sheet gives its length; else the disc ends here.
         cut = item.length < 0;
         return add(std::max<qint64>(item.length, 0), -1, 0, track.audio);
     }
-    ++found;
+    ++there;
     int index = -1;
     qint64 held = 0;
     if (!open(filePath, track, item, index, held))
@@ -134,7 +137,7 @@ std::unique_ptr<DiscMedium> Layout::run(const TocSheet &sheet)
         toc.tracks.append({t + 1, int(start / SamplesPerSector), disc.sector(), track.audio, track.title,
                            track.performer});
     }
-    if (named > 0 && found == 0)
+    if (named > 0 && there == 0)
         return refuse("none of its files is there");
     if (!TocRules::sane(toc))
         return refuse("no playable table of contents");

@@ -7,6 +7,7 @@
 // A cdrdao TOC file and the files it names, read by our own code: each
 // track's audio is its items one after another, the part before START its
 // pregap; data tracks keep their place but never play.
+// Thread rule: any thread but the GUI's, as opening waits on the files.
 class TocImage
 {
 public:

@@ -8,6 +8,7 @@
 
 // A cdrdao TOC file's text as tracks of audio items, checked but not yet laid
 // out on a disc: lengths are in samples (1/44100 s), whatever unit the text used.
+// Thread rule: any thread; parsing touches nothing but its text.
 struct TocSheet {
     // One SILENCE, ZERO or FILE/AUDIOFILE/DATAFILE statement.
     struct Item {
