@@ -61,7 +61,7 @@ private:
     bool readOnce(int sector, int count, char *data);
     // Notes samples [first, end) unreadable; true when the unreadable run has grown too long to play through.
     bool unreadableUpTo(qint64 first, qint64 end);
-    // Where the sink's sound should be `aheadNs` from now; -1 before anything of this range was pushed.
+    // Where the sink's sound should be `aheadNs` from now; -1 before the range's first read ended.
     qint64 soundAt(qint64 aheadNs) const;
     // Notes where the sink's sound is now, while it has sound to play up to `next`.
     void anchorSound(qint64 next);
