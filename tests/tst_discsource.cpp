@@ -177,7 +177,7 @@ void DiscSourceTest::slowFailingReadsCostOnlyTheBadStretch()
     }
     QVERIFY2(!heard.mid(BadFrom, BadTo - BadFrom).contains(true), "sound came out of the bad stretch");
     // Late for at most a read's worth before it; all there from a second and a half after it on
-    // (about half a second past it, the slack for a loaded machine).
+    // (it is back about half a second after it; the rest is slack for a loaded machine).
     QVERIFY2(heard.mid(0, BadFrom - 32).count(false) == 0, "music before the bad stretch went missing");
     QVERIFY2(heard.mid(BadTo + 112).count(false) == 0, "the music did not come back within a second and a half");
 }
