@@ -1,4 +1,4 @@
-// vantrel-disc-probe IMAGE: prints the table of contents of a TOC or NRG disc
+// vantrel-disc-probe IMAGE: prints the table of contents of an NRG disc
 // image, as libcdio reads it, for the player (ImageProbe), which runs it as a
 // child so that a parser fault on a damaged image ends only this process.
 #include "platform/disc/CdioLog.h"

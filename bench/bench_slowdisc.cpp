@@ -3,7 +3,9 @@
 // for a drive that must spin up first (2 s) and for one already turning, and
 // for a jump to another track while playing (a cell click). Medians of five.
 // Then, through the device control with a drive spinning up for 2 s before its
-// table of contents: the longest GUI-thread stall in each step.
+// table of contents: the longest GUI-thread stall in each step. Last, for bad
+// stretches of several lengths whose failing reads take 500 ms each: from the
+// sound reaching the stretch to music again after it.
 #include "AudioCapture.h"
 #include "SlowMedium.h"
 #include "StallMeter.h"
@@ -28,6 +30,7 @@ namespace {
 constexpr int Runs = 5;
 constexpr int ReadMs = 300;
 constexpr int SpinUpMs = 2000;
+constexpr int FailMs = 500;
 
 double median(std::vector<double> values)
 {
@@ -88,6 +91,31 @@ void printStalls(AudioCapture &capture)
     step("eject", [&] { mm.setCommand(QStringLiteral("Eject")); }, mode(MediaControl::ModeOpen));
 }
 
+// Milliseconds from the sound reaching a bad stretch `badMs` long, a second
+// into track 2, to music after it at the sink; -1 when none came in 20 s.
+double resumeMs(AudioCapture &capture, int badMs)
+{
+    const int first = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"))->toc().tracks[1].firstSector + 75;
+    const int end = first + badMs * 75 / 1000;
+    auto device = CdDevice::open(std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")),
+                                                              0, 20, QList<SlowMedium::Sectors>{{first, end}}, FailMs),
+                                 capture.factory());
+    if (!device)
+        return -1;
+    capture.clear();
+    device->play(startOf(*device, 2), {});
+    const qint64 after = qint64(end - first + 75) * DiscMedium::SectorBytes;
+    // Music again: a sample past the stretch that is not silent.
+    const auto back = [&] {
+        const QByteArray played = capture.samples();
+        return played.size() > after && played.mid(after).count('\0') < played.size() - after;
+    };
+    if (!QTest::qWaitFor(back, 20000))
+        return -1;
+    const qint64 reached = capture.firstBufferTime() + 1000000; // the stretch starts a second in
+    return double(g_get_monotonic_time() - reached) / 1000;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,5 +146,8 @@ int main(int argc, char **argv)
     std::printf("  drive already turning:       %.0f ms\n", median(turning));
     std::printf("  another track while playing: %.0f ms\n", median(jump));
     printStalls(capture);
+    std::printf("music again after a bad stretch, %d ms a failing read (at most its length + 1000 ms):\n", FailMs);
+    for (int badMs : {500, 1000, 2000})
+        std::printf("  %4d ms bad: %.0f ms\n", badMs, resumeMs(capture, badMs));
     return 0;
 }

@@ -22,14 +22,17 @@ private slots:
     void cleanup();
     void slowReadsPlayATrackWithoutAGap();
     void badRegionPlaysAsSilence();
+    void longBadRegionEndsTheTrack_data();
     void longBadRegionEndsTheTrack();
+    void slowFailingReadsCostOnlyTheBadStretch();
     void closingStopsRetriesAtOnce();
 
 private:
-    std::unique_ptr<SlowMedium> slowMedium(int spinUpMs, int readMs, const QList<SlowMedium::Sectors> &failing);
+    std::unique_ptr<SlowMedium> slowMedium(int spinUpMs, int readMs, const QList<SlowMedium::Sectors> &failing,
+                                           int failMs = -1);
     // Opens the device on a slow medium; the track of that index, or a null track when opening failed.
     const DiscMedium::Track *openDevice(int index, int spinUpMs, int readMs,
-                                        const QList<SlowMedium::Sectors> &failing = {});
+                                        const QList<SlowMedium::Sectors> &failing = {}, int failMs = -1);
     // Plays the whole of `track` and waits until the device stops.
     bool playToTheEnd(const DiscMedium::Track &track);
     // The track's samples as stored in the image.
@@ -58,16 +61,16 @@ void DiscSourceTest::cleanup()
 }
 
 std::unique_ptr<SlowMedium> DiscSourceTest::slowMedium(int spinUpMs, int readMs,
-                                                       const QList<SlowMedium::Sectors> &failing)
+                                                       const QList<SlowMedium::Sectors> &failing, int failMs)
 {
     std::unique_ptr<DiscMedium> image = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
-    return image ? std::make_unique<SlowMedium>(std::move(image), spinUpMs, readMs, failing) : nullptr;
+    return image ? std::make_unique<SlowMedium>(std::move(image), spinUpMs, readMs, failing, failMs) : nullptr;
 }
 
 const DiscMedium::Track *DiscSourceTest::openDevice(int index, int spinUpMs, int readMs,
-                                                    const QList<SlowMedium::Sectors> &failing)
+                                                    const QList<SlowMedium::Sectors> &failing, int failMs)
 {
-    std::unique_ptr<SlowMedium> medium = slowMedium(spinUpMs, readMs, failing);
+    std::unique_ptr<SlowMedium> medium = slowMedium(spinUpMs, readMs, failing, failMs);
     if (!medium)
         return nullptr;
     // The table outlives this call: the device keeps the medium.
@@ -121,13 +124,24 @@ void DiscSourceTest::badRegionPlaysAsSilence()
     QVERIFY2(capture.samples() == expected, "silence is not where the bad region is, or only there");
 }
 
+void DiscSourceTest::longBadRegionEndsTheTrack_data()
+{
+    QTest::addColumn<int>("readMs");
+    QTest::addColumn<int>("failMs");
+    QTest::newRow("failing at once") << 0 << 0;
+    // Unreadable time counts, not attempts: slow failures end the track as surely.
+    QTest::newRow("each failure taking 400 ms") << 20 << 400;
+}
+
 void DiscSourceTest::longBadRegionEndsTheTrack()
 {
+    QFETCH(int, readMs);
+    QFETCH(int, failMs);
     constexpr int GoodSectors = 30;
     std::unique_ptr<SlowMedium> probe = slowMedium(0, 0, {});
     QVERIFY(probe);
     const DiscMedium::Track &last = probe->toc().tracks[2];
-    const DiscMedium::Track *track = openDevice(2, 0, 0, {{last.firstSector + GoodSectors, last.endSector}});
+    const DiscMedium::Track *track = openDevice(2, 0, readMs, {{last.firstSector + GoodSectors, last.endSector}}, failMs);
     QVERIFY(track);
     QVERIFY2(playToTheEnd(*track), "the track did not stop");
     const QByteArray played = capture.samples();
@@ -135,6 +149,37 @@ void DiscSourceTest::longBadRegionEndsTheTrack()
     QVERIFY2(played.startsWith(good), "the readable start of the track did not play");
     QVERIFY2(played.size() < stored(*track).size(), "the track played to its end");
     QVERIFY2(played.mid(good.size()).count('\0') == played.size() - good.size(), "the bad region did not play as silence");
+}
+
+void DiscSourceTest::slowFailingReadsCostOnlyTheBadStretch()
+{
+    // A second of bad sectors a second into the last track, each failing read taking 400 ms: retried
+    // sector by sector, as fast failures are, they would take half a minute.
+    constexpr int BadFrom = 75, BadTo = 150;
+    std::unique_ptr<SlowMedium> probe = slowMedium(0, 0, {});
+    QVERIFY(probe);
+    const int first = probe->toc().tracks[2].firstSector;
+    const DiscMedium::Track *track = openDevice(2, 0, 20, {{first + BadFrom, first + BadTo}}, 400);
+    QVERIFY(track);
+    QVERIFY2(playToTheEnd(*track), "the track did not end");
+    const QByteArray expected = stored(*track);
+    const QByteArray played = capture.samples();
+    // Every sample keeps its place: the reader skipped ahead with silence, never shifting the music.
+    QCOMPARE(played.size(), expected.size());
+    // Each sector the disc's own or silent: what the reader was too late for, and the bad stretch itself.
+    constexpr qint64 Sector = DiscMedium::SectorBytes;
+    const qint64 sectors = played.size() / Sector;
+    QList<bool> heard;
+    for (qint64 at = 0; at < sectors; ++at) {
+        const QByteArray here = played.mid(at * Sector, Sector);
+        heard.append(here != QByteArray(Sector, '\0'));
+        QVERIFY2(!heard.last() || here == expected.mid(at * Sector, Sector), qPrintable(QStringLiteral("sector %1 out of place").arg(at)));
+    }
+    QVERIFY2(!heard.mid(BadFrom, BadTo - BadFrom).contains(true), "sound came out of the bad stretch");
+    // Late for at most a read's worth before it; all there from a second and a half after it on
+    // (it is back about half a second after it; the rest is slack for a loaded machine).
+    QVERIFY2(heard.mid(0, BadFrom - 32).count(false) == 0, "music before the bad stretch went missing");
+    QVERIFY2(heard.mid(BadTo + 112).count(false) == 0, "the music did not come back within a second and a half");
 }
 
 void DiscSourceTest::closingStopsRetriesAtOnce()

@@ -6,7 +6,7 @@
 
 typedef struct _CdIo CdIo_t;
 
-// A disc read through libcdio: a real drive, or a TOC or NRG image that a
+// A disc read through libcdio: a real drive, or an NRG image that a
 // child process has already read once without harm (ImageProbe).
 class CdioMedium : public DiscMedium
 {

@@ -61,10 +61,14 @@ QString restOf(const QStringList &words)
 
 } // namespace
 
-std::optional<CueSheet> CueSheet::parse(const QString &text)
+std::optional<CueSheet> CueSheet::parse(const QString &text, const QString &name)
 {
     CueSheet sheet;
+    QStringList once; // CATALOG, and each track's FLAGS and ISRC, as seen so far
+    bool noted = false;
+    int lineNumber = 0;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
+        ++lineNumber;
         const QStringList words = wordsOf(line);
         if (words.isEmpty())
             continue;
@@ -73,9 +77,13 @@ std::optional<CueSheet> CueSheet::parse(const QString &text)
         if (command == QLatin1String("FILE")) {
             // FILE name type; an unquoted name may hold blanks.
             const QString type = words.size() >= 3 ? words.last().toUpper() : QString();
-            if (sheet.files.size() >= MaxFiles || (type != QLatin1String("BINARY") && type != QLatin1String("MOTOROLA")))
+            static const QStringList raw{QStringLiteral("BINARY"), QStringLiteral("MOTOROLA")};
+            static const QStringList decoded{QStringLiteral("WAVE"), QStringLiteral("FLAC"), QStringLiteral("AIFF"),
+                                             QStringLiteral("MP3")};
+            if (sheet.files.size() >= MaxFiles || !(raw.contains(type) || decoded.contains(type)))
                 return std::nullopt;
-            sheet.files.append({words.mid(1, words.size() - 2).join(QLatin1Char(' ')), type == QLatin1String("MOTOROLA")});
+            sheet.files.append({words.mid(1, words.size() - 2).join(QLatin1Char(' ')), type == QLatin1String("MOTOROLA"),
+                                decoded.contains(type)});
         } else if (command == QLatin1String("TRACK")) {
             bool numeric = false;
             const int number = words.size() == 3 ? words[1].toInt(&numeric) : 0;
@@ -103,6 +111,16 @@ std::optional<CueSheet> CueSheet::parse(const QString &text)
             if (!track || length < 0)
                 return std::nullopt;
             (command == QLatin1String("PREGAP") ? track->pregap : track->postgap) = length;
+        } else if (command == QLatin1String("CATALOG") || command == QLatin1String("FLAGS")
+                   || command == QLatin1String("ISRC")) {
+            const bool trackWide = command != QLatin1String("CATALOG");
+            const QString key = command + QString::number(trackWide ? sheet.tracks.size() : 0);
+            if (!noted && (once.contains(key) || trackWide != bool(track))) {
+                qWarning("CD: %s: a repeated or misplaced %s on line %d ignored", qPrintable(name), qPrintable(command),
+                         lineNumber);
+                noted = true;
+            }
+            once.append(key);
         } else if (command == QLatin1String("TITLE")) {
             (track ? track->title : sheet.title) = restOf(words);
         } else if (command == QLatin1String("PERFORMER")) {

@@ -4,10 +4,9 @@
 #include "CdioMedium.h"
 #include "CueImage.h"
 #include "ImageProbe.h"
-#include "TocFileCopy.h"
+#include "TocImage.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cdio/cdio.h>
 
@@ -17,7 +16,7 @@
 
 namespace {
 
-// A TOC or NRG image (or anything else libcdio may know) is read by a child
+// An NRG image (or anything else libcdio may know) is read by a child
 // first; only an image the child read without harm is opened here.
 std::unique_ptr<DiscMedium> openVettedImage(const QByteArray &path)
 {
@@ -29,12 +28,9 @@ std::unique_ptr<DiscMedium> openImage(const QString &path)
 {
     if (path.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
         return CueImage::open(path);
-    if (!path.endsWith(QLatin1String(".toc"), Qt::CaseInsensitive))
-        return openVettedImage(QFile::encodeName(path));
-    // libcdio reads the copy's data files when it opens it; after that the copy may go.
-    const QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("image.toc"));
-    return folder.isValid() && TocFileCopy::write(path, copy) ? openVettedImage(QFile::encodeName(copy)) : nullptr;
+    if (path.endsWith(QLatin1String(".toc"), Qt::CaseInsensitive))
+        return TocImage::open(path);
+    return openVettedImage(QFile::encodeName(path));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DiscSource.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -8,16 +9,19 @@ namespace {
 constexpr int BytesPerSample = 4; // 16-bit stereo
 // About 0.43 s of audio: a drive taking 300 ms a read still keeps ahead of the sink.
 constexpr int SectorsPerRead = 32;
-// A failed read is tried again in pieces of this many sectors, each up to
-// PieceAttempts times; a piece that still fails is read sector by sector, so
-// that only what is really unreadable goes silent.
+// A failed read is tried again in pieces of this many sectors; a piece that
+// fails too is read sector by sector, so that only what is really unreadable
+// goes silent: all while the tries end before the sound reaches them.
 constexpr int PieceSectors = 8;
-constexpr int PieceAttempts = 2;
 // Reads are pushed on in buffers of at most 8 sectors (107 ms), so that a change of
 // volume or mute reaches the sink as soon as it did with small reads.
 constexpr qint64 PushSamples = 8 * DiscSource::SamplesPerSector;
 // Three seconds of audio unreadable in a row end the stream.
-constexpr int GiveUpSectors = 3 * 75;
+constexpr qint64 GiveUpSamples = 3 * DiscSource::SampleRate;
+// A reader fallen behind the sound skips this far past it, so that its next read comes in time.
+constexpr qint64 SkipLeadSamples = SectorsPerRead * DiscSource::SamplesPerSector;
+// The time a range's first read may take before its sound counts as due: a spin-up, a first bad sector.
+constexpr qint64 StartGraceNs = GST_SECOND;
 // The appsrc holds about a second of audio and asks for more when below three quarters of it.
 constexpr guint64 QueueBytes = guint64(DiscSource::SampleRate) * BytesPerSample;
 constexpr guint RefillPercent = 75;
@@ -114,16 +118,31 @@ void DiscSource::readLoop()
         const quint64 generation = rangeGeneration;
         if (generation != lastGeneration) {
             lastGeneration = generation;
-            unreadable = 0;
+            unreadableFrom = -1;
+            anchorSample = -1;
         }
         const qint64 first = nextSample;
-        bool giveUp = first >= endSample;
+        const qint64 end = endSample;
+        bool giveUp = first >= end;
         GstBuffer *buffer = nullptr;
+        qint64 count = std::min<qint64>(end - first, SectorsPerRead * SamplesPerSector - first % SamplesPerSector);
         if (!giveUp) {
-            const qint64 count =
-                std::min<qint64>(endSample - first, SectorsPerRead * SamplesPerSector - first % SamplesPerSector);
+            // Asking the sink, as reading, waits on others: never under the lock.
             lock.unlock();
-            buffer = read(first, count, generation, giveUp);
+            anchorSound(first);
+            const qint64 sound = soundAt(0);
+            if (sound > first) {
+                // The sink has played past what is read: what it missed goes out as silence, to keep time.
+                count = std::min(end - first, sound - first + SkipLeadSamples);
+                giveUp = unreadableFrom >= 0 && unreadableUpTo(first, first + count);
+                const qint64 skipStart = first - first % SamplesPerSector;
+                if (!giveUp) {
+                    buffer = gst_buffer_new_allocate(nullptr, gsize(first + count - skipStart) * BytesPerSample, nullptr);
+                    gst_buffer_memset(buffer, 0, 0, gst_buffer_get_size(buffer));
+                }
+            } else {
+                buffer = read(first, count, generation, giveUp);
+            }
             lock.lock();
             if (rangeGeneration != generation || closing) {
                 if (buffer)
@@ -183,38 +202,50 @@ void DiscSource::push(GstBuffer *sectors, qint64 first, qint64 count)
 
 bool DiscSource::readSectors(int sector, int count, char *data, quint64 generation, bool &giveUp)
 {
-    if (readOnce(sector, count, data)) {
-        unreadable = 0;
+    const bool read = readOnce(sector, count, data);
+    // Until the sink tells where its sound is, it is taken to start a while after the range's first read.
+    if (anchorSample < 0) {
+        anchorSample = qint64(sector) * SamplesPerSector;
+        anchorTime = now() + StartGraceNs;
+    }
+    if (read) {
+        unreadableFrom = -1;
         return true;
     }
+    // Another try is worth it only if, as quick as the last good read, it ends before the sound
+    // gets there; past that, the rest counts as unreadable, goes out as silence, and the reader
+    // skips on to the sound.
+    const auto late = [&](int at) {
+        const qint64 sound = soundAt(goodReadNs);
+        if (sound < 0 || sound <= qint64(at) * SamplesPerSector)
+            return false;
+        std::memset(data + qint64(at - sector) * DiscMedium::SectorBytes, 0,
+                    size_t(sector + count - at) * DiscMedium::SectorBytes);
+        giveUp = unreadableUpTo(qint64(at) * SamplesPerSector, qint64(sector + count) * SamplesPerSector);
+        return true;
+    };
     for (int done = 0; done < count; done += PieceSectors) {
         const int pieceSectors = std::min(PieceSectors, count - done);
-        char *piece = data + qint64(done) * DiscMedium::SectorBytes;
-        bool read = false;
-        for (int attempt = 0; attempt < PieceAttempts && !read; ++attempt) {
-            if (stale(generation))
-                return false;
-            read = readOnce(sector + done, pieceSectors, piece);
-        }
-        if (read) {
-            unreadable = 0;
+        if (stale(generation))
+            return false;
+        if (late(sector + done))
+            return true;
+        if (readOnce(sector + done, pieceSectors, data + qint64(done) * DiscMedium::SectorBytes)) {
+            unreadableFrom = -1;
             continue;
         }
         for (int s = sector + done; s < sector + done + pieceSectors; ++s) {
             if (stale(generation))
                 return false;
+            if (late(s))
+                return true;
             char *one = data + qint64(s - sector) * DiscMedium::SectorBytes;
             if (readOnce(s, 1, one)) {
-                unreadable = 0;
+                unreadableFrom = -1;
                 continue;
             }
             std::memset(one, 0, DiscMedium::SectorBytes);
-            if (unreadable++ == 0) {
-                unreadableFrom = s;
-                qWarning("CD: sector %d unreadable; playing silence in its place", s);
-            }
-            if (unreadable >= GiveUpSectors) {
-                qWarning("CD: sectors %d to %d unreadable; the track stops there", unreadableFrom, s);
+            if (unreadableUpTo(qint64(s) * SamplesPerSector, qint64(s + 1) * SamplesPerSector)) {
                 giveUp = true;
                 return true;
             }
@@ -223,8 +254,54 @@ bool DiscSource::readSectors(int sector, int count, char *data, quint64 generati
     return true;
 }
 
+bool DiscSource::unreadableUpTo(qint64 first, qint64 end)
+{
+    if (unreadableFrom < 0) {
+        unreadableFrom = first;
+        qWarning("CD: sector %lld unreadable; playing silence in its place", first / SamplesPerSector);
+    }
+    if (end - unreadableFrom < GiveUpSamples)
+        return false;
+    qWarning("CD: sectors %lld to %lld unreadable; the track stops there", unreadableFrom / SamplesPerSector,
+             (end - 1) / SamplesPerSector);
+    return true;
+}
+
+qint64 DiscSource::soundAt(qint64 aheadNs) const
+{
+    if (anchorSample < 0)
+        return -1;
+    return anchorSample + qint64(gst_util_uint64_scale(guint64(std::max<qint64>(0, now() + aheadNs - anchorTime)),
+                                                       SampleRate, GST_SECOND));
+}
+
+void DiscSource::anchorSound(qint64 next)
+{
+    // The sink tells where its sound is, but never past what it was given: a
+    // sink that ran dry is left out, the last anchor going on at the sound's pace.
+    GstPad *pad = gst_element_get_static_pad(GST_ELEMENT(appsrc), "src");
+    gint64 position = -1;
+    const bool told = gst_pad_peer_query_position(pad, GST_FORMAT_TIME, &position) && position >= 0;
+    gst_object_unref(pad);
+    const qint64 sample = told ? qint64(gst_util_uint64_scale(guint64(position), SampleRate, GST_SECOND)) : -1;
+    if (sample < 0 || sample >= next)
+        return;
+    anchorSample = sample;
+    anchorTime = now();
+}
+
+qint64 DiscSource::now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool DiscSource::readOnce(int sector, int count, char *data)
 {
     const std::lock_guard lock(mediumMutex);
-    return medium.readAudio(sector, count, data);
+    const qint64 start = now();
+    const bool read = medium.readAudio(sector, count, data);
+    if (read)
+        goodReadNs = now() - start;
+    return read;
 }

@@ -16,9 +16,10 @@
 // given, exactly, then the end of the stream. It reads ahead until the appsrc
 // holds about a second, so a slow drive never starves the sink, and a flushing
 // seek, which waits for the streaming thread, never waits for a read.
-// Unreadable sectors play as silence; a region unreadable for long ends the stream.
-// Thread rule: construct, setRange, mediumChanged and destroy on one thread;
-// the appsrc calls in from its own threads; only the reader thread reads.
+// Unreadable sectors play as silence; a region unreadable for long ends the
+// stream. A reader fallen behind the sound skips ahead to it, so a bad
+// stretch costs the listener about its own length, however slow failing reads are.
+// Thread rule: any thread may call setRange and mediumChanged; destroy when no other call is under way.
 class DiscSource
 {
 public:
@@ -53,9 +54,18 @@ private:
     // Pushes the samples [first, first + count) of `sectors` as buffers of a
     // tenth of a second or so; called under the lock. Takes `sectors` over.
     void push(GstBuffer *sectors, qint64 first, qint64 count);
-    // Reads `count` sectors into `data`, retrying smaller pieces; false when the range changed meanwhile.
+    // Reads `count` sectors into `data`, retrying smaller pieces while the
+    // sound is far enough behind; false when the range changed meanwhile.
     bool readSectors(int sector, int count, char *data, quint64 generation, bool &giveUp);
+    // Reads, noting how long a good read took.
     bool readOnce(int sector, int count, char *data);
+    // Notes samples [first, end) unreadable; true when the unreadable run has grown too long to play through.
+    bool unreadableUpTo(qint64 first, qint64 end);
+    // Where the sink's sound should be `aheadNs` from now; -1 before the range's first read ended.
+    qint64 soundAt(qint64 aheadNs) const;
+    // Notes where the sink's sound is now, while it has sound to play up to `next`.
+    void anchorSound(qint64 next);
+    static qint64 now();
     bool stale(quint64 generation) const { return closing || rangeGeneration != generation; }
 
     DiscMedium &medium;
@@ -69,8 +79,12 @@ private:
     std::atomic<quint64> rangeGeneration = 0;
     qint64 nextSample = 0;
     qint64 endSample = 0;
-    // Reader thread only: sectors unreadable in a row, and the sector where they began.
-    int unreadable = 0;
-    int unreadableFrom = 0;
+    // Reader thread only: where the current unreadable run began (-1: none);
+    // the sink's sound was at anchorSample at anchorTime (anchorSample -1: not yet known);
+    // how long the last good read took.
+    qint64 unreadableFrom = -1;
+    qint64 anchorSample = -1;
+    qint64 anchorTime = 0;
+    qint64 goodReadNs = 0;
     std::thread reader;
 };

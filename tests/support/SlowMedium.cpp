@@ -3,11 +3,13 @@
 #include <chrono>
 #include <thread>
 
-SlowMedium::SlowMedium(std::unique_ptr<DiscMedium> inner, int spinUpMs, int readMs, const QList<Sectors> &failing)
+SlowMedium::SlowMedium(std::unique_ptr<DiscMedium> inner, int spinUpMs, int readMs, const QList<Sectors> &failing,
+                       int failMs)
     : inner(std::move(inner))
     , spinUpMs(spinUpMs)
     , readMs(readMs)
     , failing(failing)
+    , failMs(failMs < 0 ? readMs : failMs)
 {
 }
 
@@ -18,10 +20,12 @@ bool SlowMedium::readAudio(int sector, int count, char *data)
         std::this_thread::sleep_for(std::chrono::milliseconds(spinUpMs));
         spunUp = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(readMs));
     for (const Sectors &bad : failing) {
-        if (sector < bad.end && bad.first < sector + count)
+        if (sector < bad.end && bad.first < sector + count) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(failMs));
             return false;
+        }
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(readMs));
     return inner->readAudio(sector, count, data);
 }

@@ -7,10 +7,12 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <FLAC/stream_encoder.h>
 #include <gst/gst.h>
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace TestMedia {
 
@@ -71,21 +73,132 @@ double TrackFrequency(int track)
 
 bool WriteWav(const QString &path, int milliseconds, double frequency)
 {
-    const QByteArray pcm = SinePcm(qint64(milliseconds) * SampleRate / 1000, frequency);
-    QByteArray out("RIFF");
-    AppendLe32(out, quint32(36 + pcm.size()));
-    out.append("WAVEfmt ");
-    AppendLe32(out, 16);
-    AppendLe16(out, 1); // PCM
-    AppendLe16(out, 2);
-    AppendLe32(out, SampleRate);
-    AppendLe32(out, SampleRate * 4);
-    AppendLe16(out, 4);
-    AppendLe16(out, 16);
-    out.append("data");
-    AppendLe32(out, quint32(pcm.size()));
-    out.append(pcm);
-    return WriteFile(path, out);
+    return WriteWave(path, SinePcm(qint64(milliseconds) * SampleRate / 1000, frequency));
+}
+
+bool WriteWave(const QString &path, const QByteArray &pcm, WaveHeader header, int sampleRate)
+{
+    const bool extensible = header == WaveHeader::Extensible;
+    QByteArray format;
+    AppendLe16(format, extensible ? 0xFFFE : 1);
+    AppendLe16(format, 2);
+    AppendLe32(format, quint32(sampleRate));
+    AppendLe32(format, quint32(sampleRate * 4));
+    AppendLe16(format, 4);
+    AppendLe16(format, 16);
+    if (extensible) {
+        AppendLe16(format, 22);
+        AppendLe16(format, 16);
+        AppendLe32(format, 3); // front left and right
+        // KSDATAFORMAT_SUBTYPE_PCM
+        format.append("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+    }
+    QByteArray body("WAVE");
+    if (header == WaveHeader::Rf64) {
+        body.append("ds64");
+        AppendLe32(body, 28);
+        for (const qint64 v : {qint64(0), qint64(pcm.size()), qint64(pcm.size() / 4)}) {
+            AppendLe32(body, quint32(v));
+            AppendLe32(body, quint32(v >> 32));
+        }
+        AppendLe32(body, 0);
+    }
+    body.append("fmt ");
+    AppendLe32(body, quint32(format.size()));
+    body.append(format);
+    // An odd-sized chunk, padded, before the audio.
+    body.append("LIST");
+    AppendLe32(body, 5);
+    body.append("INFO!", 5);
+    body.append('\0');
+    body.append("data");
+    AppendLe32(body, header == WaveHeader::Rf64 ? 0xFFFFFFFF : quint32(pcm.size()));
+    body.append(pcm);
+    QByteArray out(header == WaveHeader::Rf64 ? "RF64" : "RIFF");
+    AppendLe32(out, header == WaveHeader::Rf64 ? 0xFFFFFFFF : quint32(body.size()));
+    return WriteFile(path, out + body);
+}
+
+bool WriteFlac(const QString &path, const QByteArray &pcm, int sampleRate)
+{
+    FLAC__StreamEncoder *encoder = FLAC__stream_encoder_new();
+    const qint64 samples = pcm.size() / 4;
+    bool ok = encoder && FLAC__stream_encoder_set_channels(encoder, 2)
+              && FLAC__stream_encoder_set_bits_per_sample(encoder, 16)
+              && FLAC__stream_encoder_set_sample_rate(encoder, unsigned(sampleRate))
+              && FLAC__stream_encoder_set_total_samples_estimate(encoder, FLAC__uint64(samples))
+              && FLAC__stream_encoder_init_file(encoder, QFile::encodeName(path).constData(), nullptr, nullptr)
+                     == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+    std::vector<FLAC__int32> interleaved(size_t(samples) * 2);
+    for (size_t i = 0; i < interleaved.size(); ++i)
+        interleaved[i] = qFromLittleEndian<qint16>(pcm.constData() + i * 2);
+    ok = ok && FLAC__stream_encoder_process_interleaved(encoder, interleaved.data(), unsigned(samples));
+    ok = encoder && FLAC__stream_encoder_finish(encoder) && ok;
+    FLAC__stream_encoder_delete(encoder);
+    return ok;
+}
+
+QByteArray GapSamples(int track, int frames)
+{
+    return SinePcm(qint64(frames) * SamplesPerFrame, TrackFrequency(track) * 1.5);
+}
+
+QByteArray SplitDiscSamples(const QList<int> &frames, int gapFrames, GapStyle style, int tailSamples)
+{
+    QByteArray disc;
+    for (int n = 1; n <= frames.size(); ++n) {
+        if (n > 1)
+            disc += style == GapStyle::Left ? QByteArray(gapFrames * BytesPerFrame, '\0') : GapSamples(n, gapFrames);
+        disc += TrackSamples(n, frames[n - 1]);
+    }
+    return disc + SinePcm(tailSamples, 1000.0);
+}
+
+QString WriteSplitDisc(const QString &folder, const QString &base, const QList<int> &frames, int gapFrames,
+                       GapStyle style, bool flac, int tailSamples)
+{
+    const QDir dir(folder);
+    const QString suffix = flac ? QStringLiteral(".flac") : QStringLiteral(".wav");
+    const QString type = flac ? QStringLiteral("FLAC") : QStringLiteral("WAVE");
+    QList<QByteArray> files(style == GapStyle::OneFile ? 1 : frames.size());
+    QString cue = QStringLiteral("REM GENRE Test\nTITLE \"Split\"\n");
+    const auto fileLine = [&](int n) {
+        return QStringLiteral("FILE \"%1 %2%3\" %4\n").arg(base).arg(n, 2, 10, QLatin1Char('0')).arg(suffix, type);
+    };
+    for (int n = 1; n <= frames.size(); ++n) {
+        const QByteArray gap = n > 1 ? GapSamples(n, gapFrames) : QByteArray();
+        const QByteArray audio = TrackSamples(n, frames[n - 1]);
+        QByteArray &own = files[style == GapStyle::OneFile ? 0 : n - 1];
+        if (style == GapStyle::Appended && n > 1) {
+            files[n - 2] += gap;
+        } else if (style == GapStyle::Left || style == GapStyle::Appended) {
+            cue += fileLine(n);
+        } else if (n == 1 || style == GapStyle::Prepended) {
+            cue += fileLine(style == GapStyle::OneFile ? 1 : n);
+        }
+        cue += QString::asprintf("  TRACK %02d AUDIO\n    TITLE \"Track %d\"\n", n, n);
+        if (n > 1 && style == GapStyle::Left)
+            cue += QStringLiteral("    PREGAP ") + Msf(gapFrames) + QLatin1Char('\n');
+        if (n > 1 && style != GapStyle::Left) {
+            cue += QStringLiteral("    INDEX 00 ") + Msf(int((style == GapStyle::Appended ? files[n - 2] : own).size()
+                                                             / BytesPerFrame) - (style == GapStyle::Appended ? gapFrames : 0))
+                   + QLatin1Char('\n');
+            if (style == GapStyle::Appended)
+                cue += fileLine(n);
+            if (style != GapStyle::Appended)
+                own += gap;
+        }
+        cue += QStringLiteral("    INDEX 01 ") + Msf(int(own.size() / BytesPerFrame)) + QLatin1Char('\n');
+        own += audio;
+    }
+    files.last() += SinePcm(tailSamples, 1000.0);
+    for (int f = 0; f < files.size(); ++f) {
+        const QString path = dir.filePath(fileLine(f + 1).section(QLatin1Char('"'), 1, 1));
+        if (!(flac ? WriteFlac(path, files[f]) : WriteWave(path, files[f])))
+            return {};
+    }
+    const QString cuePath = dir.filePath(base + QStringLiteral(".cue"));
+    return WriteFile(cuePath, cue.toUtf8()) ? cuePath : QString();
 }
 
 bool WriteMidi(const QString &path, int notes)

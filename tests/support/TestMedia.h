@@ -23,6 +23,30 @@ double TrackFrequency(int track);
 // A 16-bit stereo WAV of a sine tone. Returns false when it cannot be written.
 bool WriteWav(const QString &path, int milliseconds, double frequency = 440.0);
 
+// How a WAVE file's header says what it holds.
+enum class WaveHeader { Plain, Extensible, Rf64 };
+// A WAVE file of 16-bit stereo samples `pcm`, with junk chunks before the audio as rippers write them.
+bool WriteWave(const QString &path, const QByteArray &pcm, WaveHeader header = WaveHeader::Plain,
+               int sampleRate = SampleRate);
+// A FLAC file of 16-bit stereo samples `pcm`, written with libFLAC's encoder.
+bool WriteFlac(const QString &path, const QByteArray &pcm, int sampleRate = SampleRate);
+
+// A disc of audio tracks with pregaps, as rippers split it into files.
+enum class GapStyle {
+    Appended,  // each gap at the end of the file before (INDEX 00 there)
+    Prepended, // each gap at the start of its track's file (INDEX 00 00:00:00)
+    Left,      // gaps not in any file (PREGAP), so silent
+    OneFile,   // the whole disc in one file
+};
+// A CUE sheet "<base>.cue" over WAVE (or FLAC) files: track n is `frames[n-1]` frames of
+// TrackSamples(n) after a pregap of `gapFrames` (none before track 1) holding GapSamples(n).
+// The last file ends `tailSamples` past a whole frame.
+QString WriteSplitDisc(const QString &folder, const QString &base, const QList<int> &frames, int gapFrames,
+                       GapStyle style, bool flac = false, int tailSamples = 0);
+// The audio of track n's pregap in such a disc, and the whole disc as it plays.
+QByteArray GapSamples(int track, int frames);
+QByteArray SplitDiscSamples(const QList<int> &frames, int gapFrames, GapStyle style, int tailSamples = 0);
+
 // A type-0 standard MIDI file holding `notes` quarter notes at 120 beats a minute.
 bool WriteMidi(const QString &path, int notes = 4);
 

@@ -1,0 +1,154 @@
+#include "TocImage.h"
+
+#include "DiscImage.h"
+#include "ImageFile.h"
+#include "SheetFiles.h"
+#include "TocRules.h"
+#include "TocSheet.h"
+
+#include <QHash>
+
+namespace {
+
+constexpr qint64 SamplesPerSector = DiscImage::SamplesPerSector;
+
+// Lays the sheet's tracks out one after another, opening each file once.
+class Layout
+{
+public:
+    explicit Layout(const QString &path)
+        : path(path)
+        , sheetFiles(path)
+    {
+    }
+
+    std::unique_ptr<DiscMedium> run(const TocSheet &sheet);
+
+private:
+    // False when the item cannot be laid out; `cut` when the disc ends within it.
+    bool item(const TocSheet::Track &track, const TocSheet::Item &item, bool &cut);
+    // The file an item names, opened once: its index in files (audio only) and the samples it holds;
+    // false, with one log line, when it cannot be read.
+    bool open(const QString &filePath, const TocSheet::Track &track, const TocSheet::Item &item, int &index,
+              qint64 &held);
+    std::nullptr_t refuse(const char *why);
+    // As the builder's add, logging a disc too long.
+    bool add(qint64 samples, int file, qint64 from, bool audio);
+
+    const QString path;
+    const SheetFiles sheetFiles;
+    DiscImage::Builder disc;
+    std::vector<std::unique_ptr<SampleFile>> files;
+    QHash<QString, QString> found; // a name in the sheet to the file that stands for it, empty when none
+    QHash<QString, int> opened;    // a file, its offset and byte order, to its index in files
+    int named = 0;
+    int there = 0;
+};
+
+std::nullptr_t Layout::refuse(const char *why)
+{
+    qWarning("CD: %s is no TOC we can play: %s", qPrintable(path), why);
+    return nullptr;
+}
+
+bool Layout::add(qint64 samples, int file, qint64 from, bool audio)
+{
+    if (disc.add(samples, file, from, audio))
+        return true;
+    refuse("more than a disc holds");
+    return false;
+}
+
+bool Layout::open(const QString &filePath, const TocSheet::Track &track, const TocSheet::Item &item, int &index,
+                  qint64 &held)
+{
+    if (!track.audio) {
+        const ImageFile data(filePath);
+        held = (data.size() - item.byteOffset) / track.sectorBytes * SamplesPerSector;
+        return data.isOpen();
+    }
+    const QString key = QStringLiteral("%1#%2%3").arg(filePath).arg(item.byteOffset).arg(item.swapped);
+    if (!opened.contains(key)) {
+        // cdrdao reads a file named .wav as WAVE, any other as bare samples.
+        const SampleFile::Kind kind = filePath.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)
+                                          ? SampleFile::Kind::Decoded
+                                          : SampleFile::Kind::Raw;
+        std::unique_ptr<SampleFile> file = SampleFile::open(filePath, kind, item.byteOffset, item.swapped);
+        if (!file)
+            return false;
+        opened.insert(key, int(files.size()));
+        files.push_back(std::move(file));
+    }
+    index = opened.value(key);
+    held = files[size_t(index)]->samples();
+    return true;
+}
+
+bool Layout::item(const TocSheet::Track &track, const TocSheet::Item &item, bool &cut)
+{
+    if (item.file.isEmpty())
+        return add(item.length, -1, 0, track.audio);
+    ++named;
+    if (!found.contains(item.file))
+        found.insert(item.file, sheetFiles.find(item.file));
+    const QString filePath = found.value(item.file);
+    if (filePath.isEmpty()) {
+        // A missing file's stretch plays as silence where the sheet gives its length; else the disc ends here.
+        cut = item.length < 0;
+        return add(std::max<qint64>(item.length, 0), -1, 0, track.audio);
+    }
+    ++there;
+    int index = -1;
+    qint64 held = 0;
+    if (!open(filePath, track, item, index, held))
+        return false;
+    if (item.start > held) {
+        refuse("a file it names is shorter than its start");
+        return false;
+    }
+    // A file shorter than the sheet says ends the disc.
+    const qint64 available = held - item.start;
+    cut = item.length > available;
+    const qint64 samples = item.length >= 0 && !cut ? item.length : available;
+    return add(samples, index, item.start, track.audio);
+}
+
+std::unique_ptr<DiscMedium> Layout::run(const TocSheet &sheet)
+{
+    DiscMedium::Toc toc{{}, sheet.title, sheet.performer};
+    bool cut = false;
+    for (int t = 0; t < sheet.tracks.size() && !cut; ++t) {
+        const TocSheet::Track &track = sheet.tracks[t];
+        const qint64 first = disc.samples();
+        for (const TocSheet::Item &i : track.items) {
+            if (!item(track, i, cut))
+                return nullptr;
+            if (cut)
+                break;
+        }
+        const qint64 start = first + std::max<qint64>(track.start, 0);
+        if (!disc.fillSector() || (!cut && start >= disc.samples())
+            || (!cut && !track.indexes.isEmpty() && start + track.indexes.last() >= disc.samples()))
+            return refuse("a track starts or has an index past its end");
+        if (start >= disc.samples())
+            break;
+        if (!toc.tracks.isEmpty())
+            toc.tracks.last().endSector = int(start / SamplesPerSector);
+        toc.tracks.append({t + 1, int(start / SamplesPerSector), disc.sector(), track.audio, track.title,
+                           track.performer});
+    }
+    if (named > 0 && there == 0)
+        return refuse("none of its files is there");
+    if (!TocRules::sane(toc))
+        return refuse("no playable table of contents");
+    return disc.build(toc, std::move(files));
+}
+
+} // namespace
+
+std::unique_ptr<DiscMedium> TocImage::open(const QString &path)
+{
+    const SheetFiles sheet(path);
+    const std::optional<TocSheet> parsed = TocSheet::parse(sheet.text(), path);
+    return parsed ? Layout(path).run(*parsed) : nullptr;
+}
