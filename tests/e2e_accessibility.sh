@@ -2,7 +2,7 @@
 # The built program as a screen reader meets it over AT-SPI, in an X server, a
 # session bus and an accessibility bus of its own; accessibility_reader.py
 # reads and presses the panel as a reader's user would.
-# Usage: e2e_accessibility.sh <vantrel-audio> <make_test_media>
+# Usage: e2e_accessibility.sh <vantrel-audio> [make_test_media, unused: the disc is made here]
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/xsession.sh"
