@@ -375,14 +375,16 @@ private slots:
         QVERIFY(TestMedia::WriteWav(path, 10));
         QFile wav(path);
         QVERIFY(wav.open(QIODevice::ReadWrite));
+        const qint64 data = wav.read(256).indexOf("data"); // the audio chunk's header
+        QVERIFY(data > 0);
         const quint32 dataBytes = 9000u * TestMedia::SampleRate * 4;
-        QVERIFY(wav.resize(44 + qint64(dataBytes))); // silence, sparse on disc
+        QVERIFY(wav.resize(data + 8 + qint64(dataBytes))); // silence, sparse on disc
         char size[4];
-        qToLittleEndian(dataBytes + 36, size);
+        qToLittleEndian(quint32(data + dataBytes), size);
         wav.seek(4);
         wav.write(size, 4);
         qToLittleEndian(dataBytes, size);
-        wav.seek(40);
+        wav.seek(data + 4);
         wav.write(size, 4);
         wav.close();
 
