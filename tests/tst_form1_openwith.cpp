@@ -1,91 +1,136 @@
-#include "ScriptedControl.h"
+#include "AudioCapture.h"
+#include "OpenWait.h"
 #include "ScriptedDialog.h"
 #include "TestEnvironment.h"
+#include "TestMedia.h"
 #include "panel/Form1.h"
 #include "panel/PanelColours.h"
-#include "platform/Numbers.h"
+#include "platform/device/DeviceControl.h"
 #include "tracklist/Form2.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
 
-using namespace Numbers;
 using namespace PanelColours;
 
-// The panel's "open with" handler, against a scripted device and dialog.
+// The panel's "open with" handler, driving the real device control over generated media.
 class TestForm1OpenWith : public QObject
 {
     Q_OBJECT
 
     TestEnvironment environment;
+    QDir media{environment.MediaDir()};
 
+    // Started up over a five-track disc, the disc read.
     struct Panel {
-        ScriptedControl *mm = new ScriptedControl;
+        AudioCapture capture;
+        DeviceControl *mm = new DeviceControl;
         ScriptedDialog *dlg = new ScriptedDialog;
         Form1 form{mm, dlg};
+        QSignalSpy discRead{mm, &MediaControl::DiscChanged};
 
         Panel()
         {
-            mm->tracks = 6;
-            mm->trackLengths = {{1, PackMsf(2, 30, 5)}};
-            form.Form_Load();
-            mm->verbs.clear();
+            capture.attach(*mm);
+            form.show();
+        }
+        bool Load() { return form.Form_Load() && (!discRead.isEmpty() || discRead.wait(20000)); }
+        // Whether `expected` has reached the output, waiting ten seconds at most.
+        bool Heard(const QByteArray &expected)
+        {
+            return QTest::qWaitFor([&] { return capture.samples().contains(expected); }, 10000);
         }
     };
 
+    void UseDisc(const QString &cue) { qputenv("VANTREL_CD_DEVICE", QFile::encodeName(media.filePath(cue))); }
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestMedia::WriteStandardSet(media.path()));
+        QVERIFY(media.mkpath("a folder"));
+        QVERIFY(QFile::copy(media.filePath("tone.wav"), media.filePath("a folder/日本語.wav")));
+        QVERIFY(QFile::copy(media.filePath("tune.mid"), media.filePath("a folder/日本語.mid")));
+        QVERIFY(QFile::copy(media.filePath("clip.avi"), media.filePath("a folder/日本語.avi")));
+        UseDisc("disc5.cue");
+    }
+
     void aFileOpensAsItsButtonWouldAndPlays_data()
     {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("deviceType");
         QTest::addColumn<QString>("lamp");
-        QTest::newRow("wav") << int(MediaArgument::Wave) << "WaveAudio" << "wav";
-        QTest::newRow("midi") << int(MediaArgument::Midi) << "" << "midi";
-        QTest::newRow("avi") << int(MediaArgument::Video) << "AVIVideo" << "avi";
+        QTest::newRow("wav") << int(MediaArgument::Wave) << "日本語.wav" << "WaveAudio" << "wav";
+        QTest::newRow("midi") << int(MediaArgument::Midi) << "日本語.mid" << "" << "midi";
+        QTest::newRow("avi") << int(MediaArgument::Video) << "日本語.avi" << "AVIVideo" << "avi";
     }
     void aFileOpensAsItsButtonWouldAndPlays()
     {
         QFETCH(int, kind);
+        QFETCH(QString, file);
         QFETCH(QString, deviceType);
         QFETCH(QString, lamp);
         Panel p;
-        p.form.OpenWith({MediaArgument::Kind(kind), QStringLiteral("/music/a folder/日本語.file")});
-        QCOMPARE(p.mm->verbs, (QStringList{"Stop", "Close", "Open", "Play"}));
+        QVERIFY(p.Load());
+        const QString path = media.filePath("a folder/" + file);
+        p.form.OpenWith({MediaArgument::Kind(kind), path});
         QCOMPARE(p.mm->DeviceType(), deviceType);
-        QCOMPARE(p.mm->FileName(), "/music/a folder/日本語.file");
+        QCOMPARE(p.mm->FileName(), path);
         for (LcdField *each : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
             QCOMPARE(each->textColour(), each->objectName() == lamp ? LampOn : LampOff());
-        QCOMPARE(p.form.mmfile->text(), "File Name： 日本語.file");
+        QCOMPARE(p.form.mmfile->text(), "File Name： " + file);
         QVERIFY(p.form.track->isHidden());
         // Its folder is remembered as a chosen file's is.
-        QCOMPARE(p.dlg->FileName.chopped(p.dlg->FileTitle.size()), "/music/a folder/");
+        QCOMPARE(p.dlg->FileName.chopped(p.dlg->FileTitle.size()), media.filePath("a folder/"));
+
+        // It plays without a press of Play.
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
+        QVERIFY(p.capture.peak() > 0);
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
+        if (kind == MediaArgument::Wave) { // and it is the file's own sound
+            QFile wav(path);
+            QVERIFY(wav.open(QIODevice::ReadOnly));
+            wav.seek(44);
+            QVERIFY(p.capture.samples().startsWith(wav.read(4410 * AudioCapture::BytesPerFrame)));
+        }
     }
 
-    void aFileThatWillNotOpenChangesNoLampAndDoesNotPlay()
+    void aFileThatWillNotOpenChangesNoLampAndPlaysNothing()
     {
         Panel p;
-        p.mm->openFails = true;
-        p.form.OpenWith({MediaArgument::Wave, QStringLiteral("/music/broken.wav")});
-        QCOMPARE(p.mm->verbs, (QStringList{"Stop", "Close", "Open"}));
+        QVERIFY(p.Load());
+        p.form.OpenWith({MediaArgument::Wave, media.filePath("nowhere.wav")});
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
         QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
+        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
         QCOMPARE(p.form.mmfile->text(), "File ： No Name");
         QVERIFY(p.dlg->FileName.isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(p.capture.frames(), 0);
     }
 
-    // The whole disc from its first track, as DISC and then Play from track 1 would: the play
-    // waits in the control for a drive still spinning up.
-    void aDiscPlaysFromTrackOne()
+    // The whole disc from its first track, as DISC and then Play from track 1 would,
+    // over a file already playing; the play waits for the disc being read.
+    void aDiscPlaysFromTrackOneOn()
     {
         Panel p;
-        p.form.OpenWith({MediaArgument::Disc, QStringLiteral("/dev/sr0")});
-        QCOMPARE(p.mm->verbs, (QStringList{"Stop", "Close", "Open", "Play"}));
+        QVERIFY(p.Load());
+        p.form.OpenWith({MediaArgument::Wave, media.filePath("tone.wav")});
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
+        p.form.OpenWith({MediaArgument::Disc, media.filePath("disc5.cue")});
         QCOMPARE(p.mm->DeviceType(), "CDAudio");
-        QCOMPARE(p.mm->TimeFormat(), int(MediaControl::FormatTmsf));
-        QCOMPARE(p.mm->From(), 1);
-        QCOMPARE(p.mm->To(), 0);
         QCOMPARE(p.form.cdaudio->textColour(), LampOn);
-        QCOMPARE(p.form.TrackList()->List1->count(), 6);
+        QCOMPARE(p.form.wav->textColour(), LampOff());
         QVERIFY(!p.form.track->isHidden());
+        QVERIFY2(p.Heard(TestMedia::TrackSamples(1, 75)), "track 1 was not heard");
+        // On past the first track's end, not stopping there.
+        QVERIFY2(p.Heard(TestMedia::TrackSamples(2, 75)), "track 2 did not follow");
+        QCOMPARE(p.form.TrackList()->List1->count(), 5);
+        QVERIFY(p.form.TrackList()->isVisible());
     }
 };
 

@@ -250,6 +250,7 @@ private slots:
         QCOMPARE(p.form.Text1->text(), QString());
         QCOMPARE(p.form.pos(), QPoint(200, 200));
         QCOMPARE(p.form.dlg->InitDir, ProgramFolder::Path() + "/");
+        // The step comes before any device is open, so it moves nothing.
         QCOMPARE(p.mm->verbs, QStringList({"Step", "Open"}));
         QCOMPARE(p.mm->DeviceType(), QStringLiteral("CDAudio"));
         QCOMPARE(p.mm->TimeFormat(), 10);
@@ -298,6 +299,7 @@ private slots:
         WriteSettings("[setting]\nTop=1500\nLeft=4500\nDir=/music/\n");
         Panel p;
         QVERIFY(p.form.Form_Load());
+        p.mm->mode = MediaControl::ModePlaying;
         p.form.show();
         p.form.move(310, 120);
         QSignalSpy ended(&p.form, &Form1::Ended);
@@ -309,7 +311,9 @@ private slots:
             p.form.close();
         QCOMPARE(ended.count(), 1);
         QVERIFY(!p.form.isVisible());
-        QCOMPARE(p.mm->verbs.mid(2), QStringList({"Stop", "Close"}));
+        // Nothing is left open or refreshing behind the hidden panel.
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
+        QCOMPARE(p.mm->UpdateInterval(), 0);
         QCOMPARE(p.mm->FileName(), QString());
         QCOMPARE(Setting("Top"), QStringLiteral("1800"));
         QCOMPARE(Setting("Left"), QStringLiteral("4650"));
@@ -352,10 +356,11 @@ private slots:
         QTest::addColumn<int>("button"); // 0 MIDI, 1 AVI, 2 WAV
         QTest::addColumn<QString>("deviceType");
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<QStringList>("verbs");
-        QTest::newRow("midi") << 0 << "" << "Midiｼｰｹﾝｻｰ|*.mid" << QStringList{"Stop", "Close", "Open"};
-        QTest::newRow("avi") << 1 << "AVIVideo" << "Video for Windows|*.avi" << QStringList{"Stop", "Close", "Open"};
-        QTest::newRow("wav") << 2 << "WaveAudio" << "Wavﾌｧｲﾙ|*.wav" << QStringList{"Stop", "Close", "Open"};
+        // AVI is stopped, not closed, while its dialog is open.
+        QTest::addColumn<QStringList>("verbsWhileAsking");
+        QTest::newRow("midi") << 0 << "" << "Midiｼｰｹﾝｻｰ|*.mid" << QStringList{"Stop", "Close"};
+        QTest::newRow("avi") << 1 << "AVIVideo" << "Video for Windows|*.avi" << QStringList{"Stop"};
+        QTest::newRow("wav") << 2 << "WaveAudio" << "Wavﾌｧｲﾙ|*.wav" << QStringList{"Stop", "Close"};
     }
     void fileButtons()
     {
@@ -366,6 +371,7 @@ private slots:
         QVERIFY(p.form.Form_Load());
         p.form.show();
         p.form.comCD_Click();
+        p.mm->mode = MediaControl::ModePlaying;
         p.mm->verbs.clear();
         p.dlg->answers = {QStringLiteral("/media/a path/日本語の曲.file")};
         QStringList verbsWhileAsking;
@@ -374,9 +380,9 @@ private slots:
         LcdField *lamps[] = {p.form.midi, p.form.avi, p.form.wav};
         QTest::mouseClick(buttons[button], Qt::LeftButton);
 
-        QTEST(p.mm->verbs, "verbs");
-        // AVI is stopped, not closed, while its dialog is open.
-        QCOMPARE(verbsWhileAsking, (button == 1 ? QStringList{"Stop"} : QStringList{"Stop", "Close"}));
+        QTEST(verbsWhileAsking, "verbsWhileAsking");
+        // The chosen file is open, and waits for Play.
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
         QCOMPARE(p.mm->DeviceType(), deviceType);
         QTEST(p.dlg->Filter, "filter");
         QCOMPARE(p.mm->FileName(), QStringLiteral("/media/a path/日本語の曲.file"));
@@ -394,20 +400,22 @@ private slots:
     void fileButtonFailures_data()
     {
         QTest::addColumn<bool>("cancel");
-        QTest::addColumn<QStringList>("verbs");
-        QTest::newRow("cancelled dialog") << true << QStringList{"Stop", "Close"};
-        QTest::newRow("file that will not open") << false << QStringList{"Stop", "Close", "Open"};
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("cancelled dialog") << true << "";
+        QTest::newRow("file that will not open") << false << "/tmp/broken.wav";
     }
     void fileButtonFailures()
     {
         QFETCH(bool, cancel);
         Panel p;
         QVERIFY(p.form.Form_Load());
-        p.mm->verbs.clear();
+        p.mm->mode = MediaControl::ModePlaying;
         p.mm->openFails = !cancel;
         p.dlg->answers = {cancel ? QString() : QStringLiteral("/tmp/broken.wav")};
         p.form.Command1_Click();
-        QTEST(p.mm->verbs, "verbs");
+        // The disc was closed before the dialog, and nothing took its place.
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
+        QTEST(p.mm->FileName(), "fileName");
         QCOMPARE(p.mm->DeviceType(), QStringLiteral("WaveAudio"));
         QCOMPARE(p.form.cdaudio->textColour(), LampOn);
         QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
@@ -453,14 +461,16 @@ private slots:
         p.mm->tracks = 8;
         p.mm->trackLengths[5] = PackMsf(3, 20, 5);
         QVERIFY(p.form.Form_Load());
-        p.mm->verbs.clear();
+        // Paused, any verb would show: a cell past the disc's end does nothing.
+        p.mm->mode = MediaControl::ModePaused;
         QTest::mouseClick(p.form.no[9], Qt::LeftButton);
-        QCOMPARE(p.mm->verbs, QStringList());
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModePaused));
+        QCOMPARE(p.mm->From(), 0);
 
         p.form.LightSourceLamp(p.form.midi);
         p.form.track->hide();
         QTest::mouseClick(p.form.no[5], Qt::LeftButton);
-        QCOMPARE(p.mm->verbs, QStringList({"Stop", "Open", "Play"}));
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
         QCOMPARE(p.mm->DeviceType(), QStringLiteral("CDAudio"));
         QCOMPARE(p.mm->TimeFormat(), 10);
         QCOMPARE(p.mm->From(), 5);
@@ -479,11 +489,16 @@ private slots:
         p.mm->setDeviceType(QStringLiteral("WaveAudio"));
         p.mm->setFileName(QStringLiteral("/tmp/a.wav"));
         p.mm->tracks = 1;
-        p.mm->verbs.clear();
+        p.mm->mode = MediaControl::ModePlaying;
         p.form.no_Click(2);
-        QCOMPARE(p.mm->verbs, QStringList());
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
+        QCOMPARE(p.mm->FileName(), QStringLiteral("/tmp/a.wav"));
+        QCOMPARE(p.mm->DeviceType(), QStringLiteral("WaveAudio"));
+        p.mm->verbs.clear();
         p.form.no_Click(1);
+        // The switch itself: the disc is opened over the stopped file, never closed first.
         QCOMPARE(p.mm->verbs, QStringList({"Stop", "Open", "Play"}));
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
         QCOMPARE(p.mm->FileName(), QString());
         QCOMPARE(p.mm->DeviceType(), QStringLiteral("CDAudio"));
     }
@@ -493,12 +508,13 @@ private slots:
         Panel p;
         p.mm->tracks = 12;
         QVERIFY(p.form.Form_Load());
-        p.mm->verbs.clear();
+        // Pause's reaction opens what the panel names and plays it, even from a closed device.
+        p.mm->mode = MediaControl::ModeNotOpen;
         emit p.mm->PauseClick();
-        QCOMPARE(p.mm->verbs, QStringList({"Open", "Play"}));
-        p.mm->verbs.clear();
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
+        // Stop's reaction stops at once; where it leaves the place shows with a real disc.
         emit p.mm->StopClick();
-        QCOMPARE(p.mm->verbs, QStringList({"Stop", "Prev"}));
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： No Name"));
         p.form.no[3]->setBackgroundColour(CellCurrent);
         emit p.mm->EjectClick();

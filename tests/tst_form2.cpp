@@ -40,7 +40,6 @@ private:
 private slots:
     void init()
     {
-        mm.verbs.clear();
         mm.trackLengths.clear();
         mm.setFileName("/music/tone.wav");
         mm.setDeviceType("WaveAudio");
@@ -48,6 +47,7 @@ private slots:
         mm.setFrom(0);
         mm.setTo(0);
         mm.setTrack(0);
+        mm.mode = MediaControl::ModeStopped;
     }
 
     void windowAsLaidOut()
@@ -98,6 +98,8 @@ private slots:
         QFETCH(QString, song);
         if (length != 0)
             mm.trackLengths[track] = length;
+        // Paused, any verb would show: a click only chooses.
+        mm.mode = MediaControl::ModePaused;
         Form2 form(&mm, nullptr);
         for (int i = 1; i <= 12; ++i)
             form.AddTrack(i);
@@ -111,7 +113,7 @@ private slots:
         QCOMPARE(mm.From(), track);
         QCOMPARE(mm.Track(), track);
         QCOMPARE(mm.To(), Numbers::TrackEnd(track, length));
-        QCOMPARE(mm.verbs, QStringList());
+        QCOMPARE(mm.Mode(), int(MediaControl::ModePaused));
         QCOMPARE(form.song->text(), song);
     }
 
@@ -145,7 +147,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         ClickEntry(form, 1, true);
-        QCOMPARE(mm.verbs, QStringList{"Play"});
+        QCOMPARE(mm.Mode(), int(MediaControl::ModePlaying));
         QCOMPARE(mm.From(), 2);
         QCOMPARE(mm.To(), PackTmsf(2, 3, 0, 0));
         QCOMPARE(mm.DeviceType(), "CDAudio");

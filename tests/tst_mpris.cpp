@@ -41,6 +41,22 @@ public slots:
     void Seeked(qlonglong position) { seeks.append(position); }
 };
 
+// A scripted control that moves as a device would on the verbs the adaptor gives
+// directly, so a seek shows where the device went rather than what it was told.
+class SeekingControl : public ScriptedControl
+{
+public:
+    void setCommand(const QString &verb) override
+    {
+        const int before = mode;
+        ScriptedControl::setCommand(verb);
+        if (verb == QLatin1String("Play") && before != ModeNotOpen)
+            position = From();
+        else if (verb == QLatin1String("Pause") && before == ModePlaying)
+            mode = ModePaused;
+    }
+};
+
 } // namespace
 
 // The MPRIS adaptors over a scripted control: what they report, what their
@@ -50,7 +66,7 @@ class TestMpris : public QObject
     Q_OBJECT
 
     TestEnvironment environment;
-    std::unique_ptr<ScriptedControl> control;
+    std::unique_ptr<SeekingControl> control;
     std::unique_ptr<DesktopLink> desktop;
     ScriptedControl *mm = nullptr;
     DesktopLink *link = nullptr;
@@ -81,7 +97,7 @@ class TestMpris : public QObject
 private slots:
     void init()
     {
-        control = std::make_unique<ScriptedControl>();
+        control = std::make_unique<SeekingControl>();
         desktop = std::make_unique<DesktopLink>(control.get());
         mm = control.get();
         link = desktop.get();
@@ -205,33 +221,34 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QList<Button>>("presses");
-        QTest::addColumn<QStringList>("verbs");
+        QTest::addColumn<QString>("status");
         const int playing = MediaControl::ModePlaying, paused = MediaControl::ModePaused,
                   stopped = MediaControl::ModeStopped;
-        const QStringList none;
         // A remote pause only pauses: the panel's reaction to its Pause button would play again first.
-        QTest::newRow("PlayPause playing") << playing << "PlayPause" << QList<Button>{} << QStringList{"Pause"};
-        QTest::newRow("PlayPause paused") << paused << "PlayPause" << QList{Button::Play} << none;
-        QTest::newRow("PlayPause stopped") << stopped << "PlayPause" << QList{Button::Play} << none;
-        QTest::newRow("Play paused") << paused << "Play" << QList{Button::Play} << none;
-        QTest::newRow("Play playing") << playing << "Play" << QList<Button>{} << none;
-        QTest::newRow("Pause playing") << playing << "Pause" << QList<Button>{} << QStringList{"Pause"};
-        QTest::newRow("Pause stopped") << stopped << "Pause" << QList<Button>{} << none;
-        QTest::newRow("Stop") << playing << "Stop" << QList{Button::Stop} << none;
-        QTest::newRow("Next") << playing << "Next" << QList{Button::Next} << none;
-        QTest::newRow("Previous") << stopped << "Previous" << QList{Button::Prev} << none;
+        QTest::newRow("PlayPause playing") << playing << "PlayPause" << QList<Button>{} << "Paused";
+        QTest::newRow("PlayPause paused") << paused << "PlayPause" << QList{Button::Play} << "Paused";
+        QTest::newRow("PlayPause stopped") << stopped << "PlayPause" << QList{Button::Play} << "Stopped";
+        QTest::newRow("Play paused") << paused << "Play" << QList{Button::Play} << "Paused";
+        QTest::newRow("Play playing") << playing << "Play" << QList<Button>{} << "Playing";
+        QTest::newRow("Pause playing") << playing << "Pause" << QList<Button>{} << "Paused";
+        QTest::newRow("Pause stopped") << stopped << "Pause" << QList<Button>{} << "Stopped";
+        QTest::newRow("Stop") << playing << "Stop" << QList{Button::Stop} << "Playing";
+        QTest::newRow("Next") << playing << "Next" << QList{Button::Next} << "Playing";
+        QTest::newRow("Previous") << stopped << "Previous" << QList{Button::Prev} << "Stopped";
     }
+    // A press is left to the panel's button, which the scripted control only records;
+    // what the adaptor does itself shows in the status and the place.
     void commandsPressTheTransportButtons()
     {
         QFETCH(int, mode);
         QFETCH(QString, command);
         QFETCH(QList<Button>, presses);
-        QFETCH(QStringList, verbs);
         PlayDisc();
         mm->mode = mode;
         QVERIFY(QMetaObject::invokeMethod(player, command.toLatin1().constData()));
         QCOMPARE(mm->presses, presses);
-        QCOMPARE(mm->verbs, verbs);
+        QTEST(player->PlaybackStatus(), "status");
+        QCOMPARE(player->Position(), 1000000);
     }
 
     void seekPlaysOnFromTheNewPlace_data()
@@ -239,26 +256,27 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<qlonglong>("offset");
         QTest::addColumn<qint32>("from");
-        QTest::addColumn<QStringList>("verbs");
+        QTest::addColumn<qlonglong>("position");
         const int playing = MediaControl::ModePlaying, paused = MediaControl::ModePaused;
-        QTest::newRow("forward") << playing << 2500000LL << PackTmsf(2, 0, 3, 37) << QStringList{"Play"};
-        QTest::newRow("back past the start") << playing << -5000000LL << PackTmsf(2, 0, 0, 0) << QStringList{"Play"};
-        QTest::newRow("paused stays paused") << paused << 60000000LL << PackTmsf(2, 1, 1, 0)
-                                             << QStringList{"Play", "Pause"};
+        QTest::newRow("forward") << playing << 2500000LL << PackTmsf(2, 0, 3, 37) << 3493333LL;
+        QTest::newRow("back past the start") << playing << -5000000LL << PackTmsf(2, 0, 0, 0) << 0LL;
+        QTest::newRow("paused stays paused") << paused << 60000000LL << PackTmsf(2, 1, 1, 0) << 61000000LL;
     }
     void seekPlaysOnFromTheNewPlace()
     {
         QFETCH(int, mode);
         QFETCH(qlonglong, offset);
         QFETCH(qint32, from);
-        QFETCH(QStringList, verbs);
+        QFETCH(qlonglong, position);
         PlayDisc();
         mm->mode = mode;
+        const QString status = player->PlaybackStatus();
         QSignalSpy seeked(player, &MprisPlayer::Seeked);
         player->Seek(offset);
         QCOMPARE(mm->From(), from);
         QCOMPARE(mm->To(), TrackEnd(2, PackMsf(3, 5, 10)));
-        QCOMPARE(mm->verbs, verbs);
+        QCOMPARE(player->Position(), position);
+        QCOMPARE(player->PlaybackStatus(), status);
         QCOMPARE(seeked.size(), 1);
         QCOMPARE(mm->Track(), 7);
     }
@@ -268,7 +286,8 @@ private slots:
         PlayFile();
         player->Seek(-1000000);
         QCOMPARE(mm->From(), 500);
-        QCOMPARE(mm->verbs, QStringList{"Play"});
+        QCOMPARE(player->Position(), 500000);
+        QCOMPARE(player->PlaybackStatus(), "Playing");
     }
 
     void seekPastTheEndGoesToTheNextTrack()
@@ -276,7 +295,7 @@ private slots:
         PlayDisc();
         player->Seek(200000000);
         QCOMPARE(mm->presses, QList{Button::Next});
-        QVERIFY(mm->verbs.isEmpty());
+        QCOMPARE(player->Position(), 1000000); // the Next button moves it, not a seek
     }
 
     void setPositionOnlyForTheCurrentTrackAndWithinIt_data()
@@ -296,7 +315,8 @@ private slots:
         QFETCH(bool, seeks);
         PlayDisc();
         player->SetPosition(QDBusObjectPath(track), position);
-        QCOMPARE(!mm->verbs.isEmpty(), seeks);
+        QCOMPARE(player->Position(), seeks ? position : 1000000);
+        QCOMPARE(player->PlaybackStatus(), "Playing");
         QVERIFY(mm->presses.isEmpty());
     }
 
@@ -306,7 +326,8 @@ private slots:
         mm->mode = MediaControl::ModeStopped;
         player->Seek(1000000);
         player->SetPosition(QDBusObjectPath("/org/vantrel_audio/disc/track2"), 0);
-        QVERIFY(mm->verbs.isEmpty());
+        QCOMPARE(player->PlaybackStatus(), "Stopped");
+        QCOMPARE(player->Position(), 1000000);
     }
 
     void openUriPassesOnWhatItNames()
