@@ -94,7 +94,7 @@ private slots:
         if (kind == MediaArgument::Wave) { // and it is the file's own sound
             QFile wav(path);
             QVERIFY(wav.open(QIODevice::ReadOnly));
-            wav.seek(44);
+            wav.seek(wav.read(256).indexOf("data") + 8); // past the audio chunk's header
             QVERIFY(p.capture.samples().startsWith(wav.read(4410 * AudioCapture::BytesPerFrame)));
         }
     }
