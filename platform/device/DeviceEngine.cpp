@@ -101,7 +101,7 @@ DeviceEngine::~DeviceEngine()
 bool DeviceEngine::shutDown(int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(milliseconds));
-    if (worker.isRunning()) {
+    if (!std::exchange(endingWorker, true)) {
         close();
         heldWork.clear();
         held = false;

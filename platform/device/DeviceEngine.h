@@ -104,6 +104,7 @@ private:
 
     QThread worker;
     QObject workerContext;
+    bool endingWorker = false;
     DiscWatch *watch; // lives on the worker
     std::shared_ptr<Teardowns> teardowns;
     SinkFactory audioSink;

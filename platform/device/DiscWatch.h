@@ -32,7 +32,7 @@ private:
     void read();
     void poll();
 
-    QTimer timer;
+    QTimer timer{this}; // a child, so that it moves to the worker with the watch
     QString place;
     Opener opener;
     Report report;

@@ -124,7 +124,7 @@ private:
     void haltAt(qint64 time);
 
     GstElement *const muteTarget;
-    QTimer trackChange;
+    QTimer trackChange{this}; // a child, so that it moves between threads with the device
     GstElement *const restingSource;
     bool resting = false; // the pipeline is in READY, and seeks go to the resting source
     // Each seek's own sequence number: only messages of the latest one end a seek or a range.
