@@ -23,11 +23,23 @@ double TrackFrequency(int track);
 // A 16-bit stereo WAV of a sine tone. Returns false when it cannot be written.
 bool WriteWav(const QString &path, int milliseconds, double frequency = 440.0);
 
-// A type-0 standard MIDI file holding `notes` quarter notes at 120 beats a minute.
-bool WriteMidi(const QString &path, int notes = 4);
+// The other shapes a WAVE file takes, each holding a 440 Hz stereo sine.
+enum class WaveVariant {
+    Rf64,       // RF64: the sizes in a ds64 chunk, 16-bit PCM
+    Extensible, // WAVE_FORMAT_EXTENSIBLE around 16-bit PCM
+    Float,      // 32-bit IEEE float
+    Unsigned8,  // 8-bit PCM
+    MuLaw,      // G.711 mu-law
+};
+bool WriteWav(const QString &path, int milliseconds, WaveVariant variant);
 
-// An AVI with a test picture (MJPEG, 160x120, 25 fps) and a sine sound track.
-bool WriteAvi(const QString &path, int milliseconds);
+// A type-0 standard MIDI file holding `notes` quarter notes at 120 beats a minute;
+// `inRiff` wraps it in a RIFF RMID file.
+bool WriteMidi(const QString &path, int notes = 4, bool inRiff = false);
+
+// An AVI with a test picture (MJPEG, 160x120, 25 fps) and, unless told
+// otherwise, a sine sound track.
+bool WriteAvi(const QString &path, int milliseconds, bool withSound = true);
 
 // The first `frames` frames of audio track `track` as the images below hold them.
 QByteArray TrackSamples(int track, int frames);
