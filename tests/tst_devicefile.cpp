@@ -31,6 +31,8 @@ private slots:
     void prevNextStepAndBack();
     void contentDecidesTheDevice_data();
     void contentDecidesTheDevice();
+    void playsWhatPlaybinPlays_data();
+    void playsWhatPlaybinPlays();
     void timeFormatIsMillisecondsOnly();
 
 private:
@@ -49,6 +51,17 @@ void DeviceFileTest::initTestCase()
     QVERIFY(TestMedia::WriteMidi(path(QStringLiteral("tune.mid")), 6));
     QVERIFY(TestMedia::WriteAvi(path(QStringLiteral("clip.avi")), 2000));
     QVERIFY(QFile::copy(path(QStringLiteral("tune.mid")), path(QStringLiteral("tune.wav"))));
+    using TestMedia::WaveVariant;
+    for (const auto &[name, variant] : {std::pair{"rf64.wav", WaveVariant::Rf64},
+                                        {"extensible.wav", WaveVariant::Extensible},
+                                        {"float.wav", WaveVariant::Float},
+                                        {"u8.wav", WaveVariant::Unsigned8},
+                                        {"mulaw.wav", WaveVariant::MuLaw}})
+        QVERIFY(TestMedia::WriteWav(path(QString::fromLatin1(name)), 1000, variant));
+    QVERIFY(QFile::copy(path(QStringLiteral("rf64.wav")), path(QStringLiteral("rf64.dat"))));
+    QVERIFY(TestMedia::WriteAvi(path(QStringLiteral("mute.avi")), 1000, false));
+    QVERIFY(TestMedia::WriteMidi(path(QStringLiteral("tune.rmi")), 2, true));
+    QVERIFY(TestMedia::WriteGarbage(path(QStringLiteral("noise.wav"))));
 }
 
 void DeviceFileTest::init()
@@ -227,6 +240,11 @@ void DeviceFileTest::contentDecidesTheDevice_data()
     QTest::newRow("midi named .wav, as WaveAudio") << "WaveAudio" << "tune.wav" << false;
     QTest::newRow("wav as AVIVideo") << "AVIVideo" << "tone.wav" << false;
     QTest::newRow("unknown type") << "Sequencer" << "tune.mid" << false;
+    QTest::newRow("rf64 not named .wav, as any") << "" << "rf64.dat" << true;
+    QTest::newRow("rf64 not named .wav, as WaveAudio") << "WaveAudio" << "rf64.dat" << true;
+    QTest::newRow("rf64 as AVIVideo") << "AVIVideo" << "rf64.wav" << false;
+    QTest::newRow("video without sound as WaveAudio") << "WaveAudio" << "mute.avi" << false;
+    QTest::newRow("garbage named .wav") << "WaveAudio" << "noise.wav" << false;
 }
 
 void DeviceFileTest::contentDecidesTheDevice()
@@ -238,6 +256,36 @@ void DeviceFileTest::contentDecidesTheDevice()
     QCOMPARE(mm->Mode(), int(opens ? MediaControl::ModeStopped : MediaControl::ModeNotOpen));
     QCOMPARE(mm->Tracks(), opens ? 1 : 0);
     QCOMPARE(mm->DeviceType(), type); // reads back as set
+}
+
+void DeviceFileTest::playsWhatPlaybinPlays_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("heard");
+    QTest::newRow("rf64") << "WaveAudio" << "rf64.wav" << true;
+    QTest::newRow("extensible") << "WaveAudio" << "extensible.wav" << true;
+    QTest::newRow("float") << "WaveAudio" << "float.wav" << true;
+    QTest::newRow("8-bit") << "WaveAudio" << "u8.wav" << true;
+    QTest::newRow("mu-law") << "" << "mulaw.wav" << true;
+    QTest::newRow("midi in riff") << "" << "tune.rmi" << true;
+    QTest::newRow("video without sound") << "AVIVideo" << "mute.avi" << false;
+}
+
+void DeviceFileTest::playsWhatPlaybinPlays()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    QFETCH(bool, heard);
+    open(type, name);
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
+    QVERIFY2(qAbs(mm->TrackLength() - 1000) <= 50, qPrintable(QString::number(mm->TrackLength())));
+    mm->setFrom(200);
+    mm->setTo(700);
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
+    QCOMPARE(mm->Position(), 700);
+    QCOMPARE(capture.peak() > 500, heard);
 }
 
 void DeviceFileTest::timeFormatIsMillisecondsOnly()

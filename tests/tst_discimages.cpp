@@ -115,13 +115,13 @@ void DiscImagesTest::initTestCase()
     QVERIFY(!TestMedia::WriteSplitDisc(folder.path(), QStringLiteral("waves"), split, 20, TestMedia::GapStyle::Prepended).isEmpty());
     QVERIFY(!TestMedia::WriteSplitDisc(folder.path(), QStringLiteral("flacs"), split, 20, TestMedia::GapStyle::Appended, true, 100).isEmpty());
     const QByteArray waveTrack = "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
-    const QList<std::pair<const char *, TestMedia::WaveHeader>> headers{
-        {"extensible", TestMedia::WaveHeader::Extensible}, {"rf64", TestMedia::WaveHeader::Rf64}};
+    const QList<std::pair<const char *, TestMedia::WaveVariant>> headers{
+        {"extensible", TestMedia::WaveVariant::Extensible}, {"rf64", TestMedia::WaveVariant::Rf64}};
     for (const auto &[name, header] : headers) {
         QVERIFY(TestMedia::WriteWave(dir.filePath(QString::fromLatin1(name) + ".wav"), TestMedia::TrackSamples(1, frames[0]), header));
         QVERIFY(writeText(dir.filePath(QString::fromLatin1(name) + ".cue"), "FILE \"" + QByteArray(name) + ".wav\" WAVE\n" + waveTrack));
     }
-    QVERIFY(TestMedia::WriteWave(dir.filePath(QStringLiteral("48k.wav")), TestMedia::TrackSamples(1, 75), TestMedia::WaveHeader::Plain, 48000));
+    QVERIFY(TestMedia::WriteWave(dir.filePath(QStringLiteral("48k.wav")), TestMedia::TrackSamples(1, 75), TestMedia::WaveVariant::Pcm16, 48000));
     QVERIFY(writeText(dir.filePath(QStringLiteral("48k.cue")), "FILE \"48k.wav\" WAVE\n" + waveTrack));
     QVERIFY(TestMedia::WriteFlac(dir.filePath(QStringLiteral("48k.flac")), TestMedia::TrackSamples(1, 75), 48000));
     QVERIFY(writeText(dir.filePath(QStringLiteral("48kflac.cue")), "FILE \"48k.flac\" FLAC\n" + waveTrack));

@@ -31,6 +31,8 @@ private slots:
         QVERIFY(QFile::copy(media.filePath("tune.mid"), media.filePath("日本語 曲.midi")));
         QVERIFY(TestMedia::WriteGarbage(media.filePath("garbage.wav")));
         QVERIFY(TestMedia::WriteEmpty(media.filePath("empty.avi")));
+        QVERIFY(TestMedia::WriteWav(media.filePath("big.wav"), 100, TestMedia::WaveVariant::Rf64));
+        QVERIFY(TestMedia::WriteMidi(media.filePath("tune.rmi"), 1, true));
         QVERIFY(::mkfifo(QFile::encodeName(media.filePath("pipe.wav")).constData(), 0600) == 0);
         QVERIFY(QDir::setCurrent(media.path()));
     }
@@ -46,6 +48,8 @@ private slots:
         QTest::newRow("avi") << m + "clip.avi" << int(MediaArgument::Video) << m + "clip.avi";
         QTest::newRow("a wave named .mid") << m + "really a wave.mid" << int(MediaArgument::Wave)
                                            << m + "really a wave.mid";
+        QTest::newRow("rf64") << m + "big.wav" << int(MediaArgument::Wave) << m + "big.wav";
+        QTest::newRow("midi in riff") << m + "tune.rmi" << int(MediaArgument::Midi) << m + "tune.rmi";
         QTest::newRow("relative") << "tone.wav" << int(MediaArgument::Wave) << m + "tone.wav";
         QTest::newRow("file URI") << QUrl::fromLocalFile(m + "日本語 曲.midi").toString(QUrl::FullyEncoded)
                                   << int(MediaArgument::Midi) << m + "日本語 曲.midi";

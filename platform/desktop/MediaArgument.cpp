@@ -14,12 +14,13 @@ bool isBlockDevice(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISBLK(info.st_mode);
 }
 
-// The kind of a media file by its first bytes.
+// The kind of a media file by its first bytes. RF64 is a WAVE whose sizes
+// outgrow RIFF's, and RMID a MIDI sequence wrapped in RIFF.
 std::optional<MediaArgument::Kind> kindOfContent(const QByteArray &head)
 {
-    if (head.startsWith("MThd"))
+    if (head.startsWith("MThd") || (head.startsWith("RIFF") && head.mid(8, 4) == "RMID"))
         return MediaArgument::Midi;
-    if (head.startsWith("RIFF") && head.mid(8, 4) == "WAVE")
+    if ((head.startsWith("RIFF") || head.startsWith("RF64")) && head.mid(8, 4) == "WAVE")
         return MediaArgument::Wave;
     if (head.startsWith("RIFF") && head.mid(8, 4) == "AVI ")
         return MediaArgument::Video;

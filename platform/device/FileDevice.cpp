@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -23,6 +25,13 @@ constexpr double SynthGain = 1.0;
 // playbin's flags: video, audio, software volume.
 constexpr guint PlayVideo = 0x1, PlayAudio = 0x2, SoftVolume = 0x10;
 
+// Type finding's names for what playbin plays as each kind: RF64 is a WAVE
+// too, and a RIFF-wrapped sequence a MIDI file.
+constexpr std::pair<std::string_view, Kind> ContentKinds[] = {
+    {"audio/x-wav", Kind::Wave},      {"audio/x-rf64", Kind::Wave},      {"audio/midi", Kind::Midi},
+    {"audio/riff-midi", Kind::Midi}, {"video/x-msvideo", Kind::Avi},
+};
+
 std::optional<Kind> kindOfContent(const QString &path)
 {
     QFile file(path);
@@ -33,15 +42,13 @@ std::optional<Kind> kindOfContent(const QString &path)
                                                   gsize(head.size()), nullptr);
     if (!caps)
         return std::nullopt;
-    const QByteArray name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    const std::string_view name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    std::optional<Kind> kind;
+    for (const auto &[found, itsKind] : ContentKinds)
+        if (name == found)
+            kind = itsKind;
     gst_caps_unref(caps);
-    if (name == "audio/x-wav")
-        return Kind::Wave;
-    if (name == "audio/midi")
-        return Kind::Midi;
-    if (name == "video/x-msvideo")
-        return Kind::Avi;
-    return std::nullopt;
+    return kind;
 }
 
 std::optional<Kind> kindOfName(const QString &path)

@@ -10,8 +10,11 @@
 #include <FLAC/stream_encoder.h>
 #include <gst/gst.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace TestMedia {
@@ -45,17 +48,94 @@ void AppendBe32(QByteArray &out, quint32 v)
     out.append(b, 4);
 }
 
+void AppendLe64(QByteArray &out, quint64 v)
+{
+    char b[8];
+    qToLittleEndian(v, b);
+    out.append(b, 8);
+}
+
+double Sine(qint64 sample, double frequency)
+{
+    return 12000.0 * std::sin(2 * std::numbers::pi * frequency * sample / SampleRate);
+}
+
 // Interleaved 16-bit little-endian stereo samples of a sine, starting at phase 0.
 QByteArray SinePcm(qint64 sampleFrames, double frequency)
 {
     QByteArray pcm;
     pcm.reserve(sampleFrames * 4);
     for (qint64 i = 0; i < sampleFrames; ++i) {
-        const auto v = qint16(std::lround(12000.0 * std::sin(2 * std::numbers::pi * frequency * i / SampleRate)));
+        const auto v = qint16(std::lround(Sine(i, frequency)));
         AppendLe16(pcm, quint16(v));
         AppendLe16(pcm, quint16(v));
     }
     return pcm;
+}
+
+char MuLaw(qint16 sample)
+{
+    constexpr int Bias = 0x84, Clip = 32635;
+    const int sign = sample < 0 ? 0x80 : 0;
+    const int magnitude = std::min(std::abs(int(sample)), Clip) + Bias;
+    int exponent = 7;
+    while (exponent > 0 && !(magnitude & (0x4000 >> (7 - exponent))))
+        --exponent;
+    return char(~(sign | exponent << 4 | (magnitude >> (exponent + 3) & 0x0F)));
+}
+
+// 16-bit stereo samples coded as `variant`.
+QByteArray Coded(const QByteArray &pcm, WaveVariant variant)
+{
+    if (variant == WaveVariant::Pcm16 || variant == WaveVariant::Rf64 || variant == WaveVariant::Extensible)
+        return pcm;
+    QByteArray out;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) {
+        const qint16 v = qFromLittleEndian<qint16>(pcm.constData() + i);
+        if (variant == WaveVariant::Float)
+            AppendLe32(out, std::bit_cast<quint32>(float(v / 32768.0)));
+        else if (variant == WaveVariant::Unsigned8)
+            out.append(char(128 + std::lround(v / 256.0)));
+        else
+            out.append(MuLaw(v));
+    }
+    return out;
+}
+
+// The "fmt " chunk's body for `variant`, stereo.
+QByteArray WaveFormat(WaveVariant variant, int sampleRate)
+{
+    const auto [tag, bits] = [variant]() -> std::pair<quint16, quint16> {
+        switch (variant) {
+        case WaveVariant::Float:
+            return {3, 32};
+        case WaveVariant::Unsigned8:
+            return {1, 8};
+        case WaveVariant::MuLaw:
+            return {7, 8};
+        case WaveVariant::Extensible:
+            return {0xFFFE, 16};
+        case WaveVariant::Pcm16:
+        case WaveVariant::Rf64:
+            break;
+        }
+        return {1, 16};
+    }();
+    QByteArray format;
+    AppendLe16(format, tag);
+    AppendLe16(format, 2);
+    AppendLe32(format, quint32(sampleRate));
+    AppendLe32(format, quint32(sampleRate * 2 * bits / 8));
+    AppendLe16(format, 2 * bits / 8);
+    AppendLe16(format, bits);
+    if (variant == WaveVariant::Extensible) {
+        AppendLe16(format, 22);
+        AppendLe16(format, bits); // valid bits
+        AppendLe32(format, 0x3);  // front left, front right
+        // KSDATAFORMAT_SUBTYPE_PCM
+        format.append("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+    }
+    return format;
 }
 
 QString Msf(int frames)
@@ -76,31 +156,19 @@ bool WriteWav(const QString &path, int milliseconds, double frequency)
     return WriteWave(path, SinePcm(qint64(milliseconds) * SampleRate / 1000, frequency));
 }
 
-bool WriteWave(const QString &path, const QByteArray &pcm, WaveHeader header, int sampleRate)
+bool WriteWave(const QString &path, const QByteArray &pcm, WaveVariant variant, int sampleRate)
 {
-    const bool extensible = header == WaveHeader::Extensible;
-    QByteArray format;
-    AppendLe16(format, extensible ? 0xFFFE : 1);
-    AppendLe16(format, 2);
-    AppendLe32(format, quint32(sampleRate));
-    AppendLe32(format, quint32(sampleRate * 4));
-    AppendLe16(format, 4);
-    AppendLe16(format, 16);
-    if (extensible) {
-        AppendLe16(format, 22);
-        AppendLe16(format, 16);
-        AppendLe32(format, 3); // front left and right
-        // KSDATAFORMAT_SUBTYPE_PCM
-        format.append("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
-    }
+    const QByteArray samples = Coded(pcm, variant);
+    const QByteArray format = WaveFormat(variant, sampleRate);
+    const bool rf64 = variant == WaveVariant::Rf64;
     QByteArray body("WAVE");
-    if (header == WaveHeader::Rf64) {
+    if (rf64) {
+        // The real sizes live here; the 32-bit fields hold 0xFFFFFFFF.
         body.append("ds64");
         AppendLe32(body, 28);
-        for (const qint64 v : {qint64(0), qint64(pcm.size()), qint64(pcm.size() / 4)}) {
-            AppendLe32(body, quint32(v));
-            AppendLe32(body, quint32(v >> 32));
-        }
+        AppendLe64(body, quint64(4 + 36 + 8 + format.size() + 14 + 8 + samples.size()));
+        AppendLe64(body, quint64(samples.size()));
+        AppendLe64(body, quint64(pcm.size() / 4));
         AppendLe32(body, 0);
     }
     body.append("fmt ");
@@ -112,11 +180,16 @@ bool WriteWave(const QString &path, const QByteArray &pcm, WaveHeader header, in
     body.append("INFO!", 5);
     body.append('\0');
     body.append("data");
-    AppendLe32(body, header == WaveHeader::Rf64 ? 0xFFFFFFFF : quint32(pcm.size()));
-    body.append(pcm);
-    QByteArray out(header == WaveHeader::Rf64 ? "RF64" : "RIFF");
-    AppendLe32(out, header == WaveHeader::Rf64 ? 0xFFFFFFFF : quint32(body.size()));
+    AppendLe32(body, rf64 ? 0xFFFFFFFF : quint32(samples.size()));
+    body.append(samples);
+    QByteArray out(rf64 ? "RF64" : "RIFF");
+    AppendLe32(out, rf64 ? 0xFFFFFFFF : quint32(body.size()));
     return WriteFile(path, out + body);
+}
+
+bool WriteWav(const QString &path, int milliseconds, WaveVariant variant)
+{
+    return WriteWave(path, SinePcm(qint64(milliseconds) * SampleRate / 1000, 440.0), variant);
 }
 
 bool WriteFlac(const QString &path, const QByteArray &pcm, int sampleRate)
@@ -201,7 +274,7 @@ QString WriteSplitDisc(const QString &folder, const QString &base, const QList<i
     return WriteFile(cuePath, cue.toUtf8()) ? cuePath : QString();
 }
 
-bool WriteMidi(const QString &path, int notes)
+bool WriteMidi(const QString &path, int notes, bool inRiff)
 {
     QByteArray track;
     // Tempo 500000 us per quarter (120 bpm), then program 1 (piano) on channel 0.
@@ -228,22 +301,30 @@ bool WriteMidi(const QString &path, int notes)
     out.append("MTrk");
     AppendBe32(out, quint32(track.size()));
     out.append(track);
-    return WriteFile(path, out);
+    if (!inRiff)
+        return WriteFile(path, out);
+    QByteArray riff("RIFF");
+    AppendLe32(riff, quint32(12 + out.size()));
+    riff.append("RMIDdata");
+    AppendLe32(riff, quint32(out.size()));
+    riff.append(out);
+    return WriteFile(path, riff);
 }
 
-bool WriteAvi(const QString &path, int milliseconds)
+bool WriteAvi(const QString &path, int milliseconds, bool withSound)
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
     const int videoFrames = milliseconds * 25 / 1000;
     const int audioBuffers = milliseconds / 10;
-    const QString description =
+    QString description =
         QStringLiteral("videotestsrc num-buffers=%1 ! video/x-raw,width=160,height=120,framerate=25/1 ! jpegenc ! "
-                       "avimux name=mux ! filesink name=out "
-                       "audiotestsrc num-buffers=%2 samplesperbuffer=441 freq=440 ! "
-                       "audio/x-raw,rate=44100,channels=2,format=S16LE ! mux.")
-            .arg(videoFrames)
-            .arg(audioBuffers);
+                       "avimux name=mux ! filesink name=out ")
+            .arg(videoFrames);
+    if (withSound)
+        description += QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=441 freq=440 ! "
+                                      "audio/x-raw,rate=44100,channels=2,format=S16LE ! mux.")
+                           .arg(audioBuffers);
     GError *error = nullptr;
     GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
     if (!pipeline) {

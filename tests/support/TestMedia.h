@@ -23,11 +23,21 @@ double TrackFrequency(int track);
 // A 16-bit stereo WAV of a sine tone. Returns false when it cannot be written.
 bool WriteWav(const QString &path, int milliseconds, double frequency = 440.0);
 
-// How a WAVE file's header says what it holds.
-enum class WaveHeader { Plain, Extensible, Rf64 };
-// A WAVE file of 16-bit stereo samples `pcm`, with junk chunks before the audio as rippers write them.
-bool WriteWave(const QString &path, const QByteArray &pcm, WaveHeader header = WaveHeader::Plain,
+// The shapes a WAVE file takes.
+enum class WaveVariant {
+    Pcm16,      // 16-bit PCM
+    Rf64,       // RF64: the sizes in a ds64 chunk, 16-bit PCM
+    Extensible, // WAVE_FORMAT_EXTENSIBLE around 16-bit PCM
+    Float,      // 32-bit IEEE float
+    Unsigned8,  // 8-bit PCM
+    MuLaw,      // G.711 mu-law
+};
+// A WAVE file of 16-bit stereo samples `pcm` coded as `variant`, with a junk
+// chunk before the audio as rippers write them.
+bool WriteWave(const QString &path, const QByteArray &pcm, WaveVariant variant = WaveVariant::Pcm16,
                int sampleRate = SampleRate);
+// A 440 Hz stereo sine of `milliseconds` coded as `variant`.
+bool WriteWav(const QString &path, int milliseconds, WaveVariant variant);
 // A FLAC file of 16-bit stereo samples `pcm`, written with libFLAC's encoder.
 bool WriteFlac(const QString &path, const QByteArray &pcm, int sampleRate = SampleRate);
 
@@ -47,11 +57,13 @@ QString WriteSplitDisc(const QString &folder, const QString &base, const QList<i
 QByteArray GapSamples(int track, int frames);
 QByteArray SplitDiscSamples(const QList<int> &frames, int gapFrames, GapStyle style, int tailSamples = 0);
 
-// A type-0 standard MIDI file holding `notes` quarter notes at 120 beats a minute.
-bool WriteMidi(const QString &path, int notes = 4);
+// A type-0 standard MIDI file holding `notes` quarter notes at 120 beats a minute;
+// `inRiff` wraps it in a RIFF RMID file.
+bool WriteMidi(const QString &path, int notes = 4, bool inRiff = false);
 
-// An AVI with a test picture (MJPEG, 160x120, 25 fps) and a sine sound track.
-bool WriteAvi(const QString &path, int milliseconds);
+// An AVI with a test picture (MJPEG, 160x120, 25 fps) and, unless told
+// otherwise, a sine sound track.
+bool WriteAvi(const QString &path, int milliseconds, bool withSound = true);
 
 // The first `frames` frames of audio track `track` as the images below hold them.
 QByteArray TrackSamples(int track, int frames);
