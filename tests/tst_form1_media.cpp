@@ -246,7 +246,8 @@ private slots:
     {
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.Load());
+        // No refresh: one that reads track 1 back from Text1 would mark cell 1 current after DISC.
+        QVERIFY(p.LoadRefreshingByHand());
         p.form.no_Click(3);
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 44100, 10000);
 
