@@ -409,7 +409,7 @@ private slots:
     {
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.Load());
+        QVERIFY(p.LoadRefreshingByHand()); // the cells as DISC and the cell clicks leave them
         DesktopLink link(p.mm);
         connect(&link, &DesktopLink::openRequested, &p.form, &Form1::OpenWith);
         QVERIFY(link.Open(media.filePath("disc20.cue")));
