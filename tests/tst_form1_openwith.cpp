@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(p.dlg->FileName.chopped(p.dlg->FileTitle.size()), media.filePath("a folder/"));
 
         // It plays without a press of Play.
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 30000); // a soundfont loads slowly under the sanitizers
         QVERIFY(p.capture.peak() > 0);
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
         if (kind == MediaArgument::Wave) { // and it is the file's own sound

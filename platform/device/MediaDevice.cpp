@@ -7,8 +7,8 @@
 
 namespace {
 
-// Long enough for a soundfont to load, short enough that a bad file fails at once.
-constexpr GstClockTime PrerollLimit = 5 * GST_SECOND;
+// Long enough for a soundfont to load on a busy machine; the worker waits, never the GUI, and an error ends it at once.
+constexpr GstClockTime PrerollLimit = 10 * GST_SECOND;
 constexpr GstClockTime PrerollSlice = 10 * GST_MSECOND;
 
 } // namespace
