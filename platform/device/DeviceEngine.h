@@ -43,8 +43,6 @@ public:
     // The disc's table of contents as last read; none before the first reading
     // ends, after Eject, or when there was no disc.
     const DiscMedium::Toc *knownDisc() const { return known ? &*known : nullptr; }
-    // The disc's table of contents is being read.
-    bool isReadingDisc() const { return reading; }
 
     // Makes the CD device (`disc`) or the file's unless it is already open or
     // being made; returns at once. A file that is plainly no file to play fails here.
