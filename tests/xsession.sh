@@ -43,9 +43,20 @@ start_session() {
   # Whatever desktop runs the tests, the program must come up in our server,
   # and meet no session bus but one a test starts itself.
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  started+=($!)
-  within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  # A display number of our own choosing, not the lowest free one: tests run
+  # side by side, and a server still going down on the lowest number can take
+  # the new server's socket with it. -noreset: a client leaving must not make
+  # the server reset under the next one connecting.
+  local attempt server
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    Xvfb ":$((RANDOM % 900 + 100))" -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp \
+      3>"$work/display" 2>"$work/xvfb.log" &
+    server=$!
+    started+=("$server")
+    within 10 eval 'test -s "$work/display" || ! kill -0 $server 2>/dev/null' || break
+    test -s "$work/display" && break
+  done
+  test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=:$(cat "$work/display")
   # A program that cannot reach the server aborts: make sure it answers first.
   within 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer: $(cat "$work/xvfb.log")"
