@@ -118,8 +118,7 @@ void DeviceCdTest::openDisc(const QString &cue)
     mm->InsertDisc(cue);
     mm->setDeviceType(QStringLiteral("CDAudio"));
     mm->setTimeFormat(MediaControl::FormatTmsf);
-    mm->setCommand(QStringLiteral("Open"));
-    QVERIFY(OpenWait::Settled(*mm));
+    QVERIFY(OpenWait::OpenDiscDevice(*mm));
 }
 
 void DeviceCdTest::tocAgreesWithCdInfo_data()

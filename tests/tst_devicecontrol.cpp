@@ -74,10 +74,8 @@ void DeviceControlTest::openFile(const QString &type, const QString &name)
 void DeviceControlTest::openDisc()
 {
     mm->setFileName(QString());
-    mm->setDeviceType(QStringLiteral("CDAudio"));
     mm->setTimeFormat(MediaControl::FormatTmsf);
-    mm->setCommand(QStringLiteral("Open"));
-    QVERIFY(OpenWait::Settled(*mm));
+    QVERIFY(OpenWait::OpenDiscDevice(*mm));
 }
 
 QAbstractButton *DeviceControlTest::button(const char *name) const

@@ -27,7 +27,7 @@ private slots:
     void init();
     void cleanup();
     void cellClickOnADiscStillBeingReadPlaysThatTrackToItsEnd();
-    void openOfAKnownDiscKnowsItsTracksAtOnce();
+    void knownDiscRestsWithoutADeviceUntilAVerbNeedsOne();
     void verbsWhilePlayingTakeEffect_data();
     void verbsWhilePlayingTakeEffect();
     void stopForgetsTheKeptVerbsAndCloseCancels_data();
@@ -116,20 +116,34 @@ void DeviceSlowOpenTest::cellClickOnADiscStillBeingReadPlaysThatTrackToItsEnd()
     QVERIFY(capture.samples() == TestMedia::TrackSamples(2, 85));
 }
 
-// Once the disc has been read, "Open" of it answers Tracks and TrackLength
-// within the same handler, while its device is still being made.
-void DeviceSlowOpenTest::openOfAKnownDiscKnowsItsTracksAtOnce()
+// Once the disc has been read, "Open" of it answers within the same handler
+// from what was read, stopped at its first track, and makes no device (no
+// pipeline, no sink) until a verb needs one: a cell click then plays its track.
+void DeviceSlowOpenTest::knownDiscRestsWithoutADeviceUntilAVerbNeedsOne()
 {
+    int sinks = 0;
+    mm->setSinkFactories([this, &sinks] { return ++sinks, capture.newSink(); }, nullptr);
+    const QString shortDisc = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("short"), TestMedia::AudioTracks({1, 1, 1}));
+    mm->InsertDisc(shortDisc);
     QSignalSpy read(mm.get(), &MediaControl::DiscChanged);
     QVERIFY2(read.wait(20000), "the disc was never read");
-    const auto medium = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"));
+    const auto medium = DiscFactory::open(shortDisc);
     QVERIFY(medium);
+
     openDisc();
-    QCOMPARE(mm->Mode(), int(MediaControl::ModeSeeking));
-    QCOMPARE(mm->Tracks(), 5);
-    mm->setTrack(3);
-    QCOMPARE(mm->TrackLength(), CdDevice::lengthOf(medium->toc(), 3, MediaControl::FormatTmsf));
-    QVERIFY(mm->TrackLength() != CdDevice::UnknownLength);
+    QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
+    QCOMPARE(mm->Tracks(), 3);
+    QCOMPARE(mm->Position(), Numbers::PackTmsf(1, 0, 0, 0));
+    mm->setTrack(2);
+    QCOMPARE(mm->TrackLength(), CdDevice::lengthOf(medium->toc(), 2, MediaControl::FormatTmsf));
+    QCOMPARE(sinks, 0);
+
+    clickCell(2);
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 20000);
+    QCOMPARE(sinks, 1);
+    QCOMPARE(mm->Position(), Numbers::PackTmsf(2, 0, 1, 10));
+    QVERIFY(capture.samples() == TestMedia::TrackSamples(2, 85));
 }
 
 void DeviceSlowOpenTest::verbsWhilePlayingTakeEffect_data()

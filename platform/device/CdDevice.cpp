@@ -18,6 +18,13 @@ qint32 packedLength(qint64 frames)
                             int(frames % FramesPerSecond));
 }
 
+// Where a stopped disc waits: its first audio track, or its first track when it has none.
+const DiscMedium::Track &homeTrack(const DiscMedium::Toc &toc)
+{
+    const auto audio = std::find_if(toc.tracks.begin(), toc.tracks.end(), [](const DiscMedium::Track &t) { return t.audio; });
+    return audio == toc.tracks.end() ? toc.tracks.first() : *audio;
+}
+
 } // namespace
 
 qint64 CdDevice::timeOfFrame(qint64 frame)
@@ -79,13 +86,9 @@ void CdDevice::readToc()
     const DiscMedium::Toc &toc = medium->toc();
     firstTrack = toc.tracks.first().number;
     QList<Track> tracks;
-    std::optional<qint64> firstAudio;
-    for (const DiscMedium::Track &t : toc.tracks) {
+    for (const DiscMedium::Track &t : toc.tracks)
         tracks.append({timeOfFrame(t.firstSector), timeOfFrame(t.endSector), t.audio});
-        if (t.audio && !firstAudio)
-            firstAudio = tracks.last().start;
-    }
-    const qint64 home = firstAudio.value_or(tracks.first().start);
+    const qint64 home = timeOfFrame(homeTrack(toc).firstSector);
     setTracks(tracks, home);
     source->setRange(home, home);
 }
@@ -110,6 +113,14 @@ qint32 CdDevice::lengthOf(const DiscMedium::Toc &toc, qint32 track, int format)
     if (format == MediaCodes::FormatTmsf)
         return packedLength(frames);
     return qint32((timeOfFrame(found->endSector) - timeOfFrame(found->firstSector)) / GST_MSECOND);
+}
+
+qint32 CdDevice::homeOf(const DiscMedium::Toc &toc, int format)
+{
+    const DiscMedium::Track &home = homeTrack(toc);
+    if (format == MediaCodes::FormatTmsf)
+        return Numbers::PackTmsf(home.number, 0, 0, 0);
+    return qint32(timeOfFrame(home.firstSector) / GST_MSECOND);
 }
 
 qint32 CdDevice::trackLength(qint32 track, int format) const

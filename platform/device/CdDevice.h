@@ -23,6 +23,8 @@ public:
     static constexpr qint32 UnknownLength = 127 << 16;
     // The length of a track of `toc`, packed in `format`; 0 for a track it lacks.
     static qint32 lengthOf(const DiscMedium::Toc &toc, qint32 track, int format);
+    // Where a stopped device of `toc` is, packed in `format`; `toc` has a track.
+    static qint32 homeOf(const DiscMedium::Toc &toc, int format);
     ~CdDevice() override;
 
     bool hasFormat(int format) const override;

@@ -29,7 +29,7 @@ DeviceControl::DeviceControl(QWidget *parent)
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(bar);
     connect(bar, &TransportBar::pressed, this, &DeviceControl::pressed);
-    connect(&engine, &DeviceEngine::deviceOpened, this, [this] { timeFormat = engine.device()->naturalFormat(); });
+    connect(&engine, &DeviceEngine::deviceOpened, this, [this] { timeFormat = engine.naturalFormat(); });
     connect(&engine, &DeviceEngine::changed, this, [this] {
         updateButtons();
         emit StateChanged();
@@ -160,6 +160,10 @@ void DeviceControl::pressedPrev()
 void DeviceControl::updateButtons()
 {
     const MediaDevice *device = engine.device();
+    if (engine.isDiscAtRest() || engine.isWakingDisc()) { // stopped, as far as the user knows
+        bar->showState(true, false, false, true);
+        return;
+    }
     const bool ready = device && device->hasMedium();
     bar->showState(ready, ready && device->isPlaying(), ready && device->isPaused(), ready && device->canEject());
 }
@@ -173,30 +177,32 @@ void DeviceControl::setTimeFormat(int format)
     timeFormat = format;
 }
 
-// While the disc's device is being made, the disc as last read answers for it.
+// While the disc has no device, the disc as last read answers for it.
 qint32 DeviceControl::Tracks() const
 {
     if (engine.device())
         return engine.device()->tracks();
-    return engine.isOpeningDisc() && engine.knownDisc() ? qint32(engine.knownDisc()->tracks.size()) : 0;
+    const DiscMedium::Toc *disc = engine.discWithoutDevice();
+    return disc ? qint32(disc->tracks.size()) : 0;
 }
 
 qint32 DeviceControl::TrackLength() const
 {
     if (engine.device())
         return engine.device()->trackLength(track, timeFormat);
-    if (!engine.isOpeningDisc())
-        return 0;
-    if (engine.knownDisc())
-        return CdDevice::lengthOf(*engine.knownDisc(), track, timeFormat);
-    return timeFormat == FormatTmsf ? CdDevice::UnknownLength : 0;
+    if (const DiscMedium::Toc *disc = engine.discWithoutDevice())
+        return CdDevice::lengthOf(*disc, track, timeFormat);
+    return engine.isOpeningDisc() && timeFormat == FormatTmsf ? CdDevice::UnknownLength : 0;
 }
 
 qint32 DeviceControl::Position() const
 {
     if (engine.device())
         return engine.device()->position(timeFormat);
-    return engine.keptStart(timeFormat).value_or(0);
+    if (const std::optional<qint32> start = engine.keptStart(timeFormat))
+        return *start;
+    const DiscMedium::Toc *disc = engine.discWithoutDevice();
+    return disc ? CdDevice::homeOf(*disc, timeFormat) : 0;
 }
 
 int DeviceControl::Mode() const
@@ -205,6 +211,8 @@ int DeviceControl::Mode() const
         return ModeSeeking;
     if (engine.isEjected())
         return ModeOpen;
+    if (engine.isDiscAtRest())
+        return ModeStopped;
     return engine.device() ? engine.device()->mode() : ModeNotOpen;
 }
 
@@ -227,7 +235,7 @@ const DiscMedium::Toc *DeviceControl::discToc() const
 {
     if (const auto *disc = qobject_cast<const CdDevice *>(engine.device()))
         return disc->toc();
-    return engine.isOpeningDisc() ? engine.knownDisc() : nullptr;
+    return engine.discWithoutDevice();
 }
 
 const DiscMedium::Track *DeviceControl::discTrack(qint32 track) const

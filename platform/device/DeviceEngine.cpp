@@ -3,6 +3,7 @@
 #include "CdDevice.h"
 #include "DiscWatch.h"
 #include "FileDevice.h"
+#include "MediaCodes.h"
 #include "platform/disc/DiscFactory.h"
 
 #include <QDeadlineTimer>
@@ -54,13 +55,15 @@ bool mayPlay(const QString &fileName)
 
 struct DeviceEngine::Opening {
     QString key;
-    bool disc;
+    bool disc = false;
     QString type;
     QString fileName;
     QString place;
     SinkFactory audioSink;
     SinkFactory videoSink;
     DiscOpener discOpener;
+    bool woken = false;   // made for a disc at rest, which "Open" already found
+    bool handed = false;  // to the worker; a disc waits for its reading before that
     std::unique_ptr<MediaDevice> device; // made on the worker
     QList<std::function<void(MediaDevice &)>> kept;
     std::optional<qint32> keptStart; // of the last play kept, in keptFormat
@@ -143,14 +146,7 @@ void DeviceEngine::onWorker(std::function<void()> work)
     }
     QMetaObject::invokeMethod(
         &workerContext,
-        [work = std::move(work)] {
-            // Loading GStreamer's registry takes tens of milliseconds the panel need not wait
-            // for: every GStreamer call comes after it, here or on a device made here.
-            if (!gst_is_initialized())
-                gst_init(nullptr, nullptr);
-            work();
-        },
-        Qt::QueuedConnection);
+        std::move(work), Qt::QueuedConnection);
 }
 
 void DeviceEngine::setHeld(bool value)
@@ -191,8 +187,18 @@ void DeviceEngine::finishRead(quint64 generation, std::optional<DiscMedium::Toc>
         currentKey.clear();
         dispose(std::move(current), false);
     }
-    if (discWanted && known && !current && !opening)
+    if (resting && !known) {
+        resting = false;
+        currentKey.clear();
+    }
+    if (isOpeningDisc() && !opening->handed) {
+        if (known)
+            discFound();
+        else
+            opening.reset();
+    } else if (discWanted && known && !current && !opening && !resting) {
         startOpen(true, QString(), QString());
+    }
     emit discChanged();
     emit changed();
 }
@@ -205,7 +211,7 @@ void DeviceEngine::insertDisc(const QString &place)
             QMetaObject::invokeMethod(this, &DeviceEngine::discChanged, Qt::QueuedConnection);
         return;
     }
-    if (isOpeningDisc() || qobject_cast<const CdDevice *>(current.get()))
+    if (resting || isOpeningDisc() || qobject_cast<const CdDevice *>(current.get()))
         close();
     insertedDisc = place;
     known.reset();
@@ -216,7 +222,8 @@ void DeviceEngine::insertDisc(const QString &place)
 void DeviceEngine::open(bool disc, const QString &type, const QString &fileName)
 {
     const QString key = keyOf(disc, type, fileName, discPlace());
-    if ((opening && opening->key == key) || (current && key == currentKey && current->hasMedium()))
+    const bool isOpen = resting || (current && current->hasMedium());
+    if ((opening && opening->key == key) || (isOpen && key == currentKey))
         return;
     if (!disc && !mayPlay(fileName)) {
         close();
@@ -229,12 +236,49 @@ void DeviceEngine::startOpen(bool disc, const QString &type, const QString &file
 {
     close();
     discWanted = disc;
-    if (disc && !known && !reading)
+    opening = newOpening(disc, type, fileName);
+    if (!disc)
+        makeOnWorker(opening);
+    else if (known)
+        discFound();
+    else if (!reading)
         readDisc();
-    const QString place = discPlace();
-    auto job = std::make_shared<Opening>(
-        Opening{keyOf(disc, type, fileName, place), disc, type, fileName, place, audioSink, videoSink, discOpener, nullptr, {}, {}, 0});
-    opening = job;
+    emit changed();
+}
+
+std::shared_ptr<DeviceEngine::Opening> DeviceEngine::newOpening(bool disc, const QString &type,
+                                                                const QString &fileName) const
+{
+    auto job = std::make_shared<Opening>();
+    job->place = discPlace();
+    job->key = keyOf(disc, type, fileName, job->place);
+    job->disc = disc;
+    job->type = type;
+    job->fileName = fileName;
+    job->audioSink = audioSink;
+    job->videoSink = videoSink;
+    job->discOpener = discOpener;
+    return job;
+}
+
+void DeviceEngine::discFound()
+{
+    if (known->tracks.isEmpty()) { // nothing a device could play
+        opening.reset();
+        return;
+    }
+    if (!opening->kept.isEmpty()) {
+        makeOnWorker(opening);
+        return;
+    }
+    currentKey = std::exchange(opening, nullptr)->key;
+    resting = true;
+    emit deviceOpened();
+}
+
+void DeviceEngine::makeOnWorker(const std::shared_ptr<Opening> &job)
+{
+    job->handed = true;
     QThread *gui = thread();
     onWorker([this, job, gui] {
         job->device = makeDevice(*job);
@@ -242,11 +286,14 @@ void DeviceEngine::startOpen(bool disc, const QString &type, const QString &file
             job->device->moveToThread(gui);
         QMetaObject::invokeMethod(this, [this, job] { finishOpen(job); }, Qt::QueuedConnection);
     });
-    emit changed();
 }
 
 std::unique_ptr<MediaDevice> DeviceEngine::makeDevice(const Opening &job)
 {
+    // Loading GStreamer's registry takes tens of milliseconds and megabytes that a
+    // panel never asked to play need not spend.
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
     if (job.disc)
         return CdDevice::open(job.discOpener(job.place), job.audioSink);
     return FileDevice::open(job.type, job.fileName, job.audioSink, job.videoSink);
@@ -265,7 +312,8 @@ void DeviceEngine::finishOpen(const std::shared_ptr<Opening> &job)
         currentKey = job->key;
         current->setMuted(muted);
         connect(current.get(), &MediaDevice::stateChanged, this, &DeviceEngine::changed);
-        emit deviceOpened();
+        if (!job->woken)
+            emit deviceOpened();
         const auto *disc = qobject_cast<const CdDevice *>(current.get());
         if (disc && disc->toc() && *disc->toc() != known) {
             known = *disc->toc();
@@ -280,6 +328,7 @@ void DeviceEngine::finishOpen(const std::shared_ptr<Opening> &job)
 void DeviceEngine::close()
 {
     opening.reset(); // the worker's device, when it comes, is freed unseen
+    resting = false;
     ejected = false;
     discWanted = false;
     currentKey.clear();
@@ -294,17 +343,24 @@ void DeviceEngine::dispose(std::unique_ptr<MediaDevice> device, bool eject)
     // Silent at once; stopping it may wait for its streaming thread, which may never answer.
     device->silence();
     device->moveToThread(nullptr);
-    {
-        const std::lock_guard lock(teardowns->mutex);
-        ++teardowns->running;
-    }
-    std::thread([leaving = device.release(), eject, teardowns = teardowns] {
+    onThreadOfItsOwn([leaving = device.release(), eject] {
         if (eject)
             leaving->eject();
         delete leaving;
         // A soundfont is tens of megabytes, freed in the arenas of the streaming threads that loaded it;
         // malloc would keep it there for later.
         malloc_trim(0);
+    });
+}
+
+void DeviceEngine::onThreadOfItsOwn(std::function<void()> work)
+{
+    {
+        const std::lock_guard lock(teardowns->mutex);
+        ++teardowns->running;
+    }
+    std::thread([work = std::move(work), teardowns = teardowns] {
+        work();
         const std::lock_guard lock(teardowns->mutex);
         --teardowns->running;
         teardowns->ended.notify_all();
@@ -316,6 +372,21 @@ bool DeviceEngine::isOpeningDisc() const
     return opening && opening->disc;
 }
 
+bool DeviceEngine::isWakingDisc() const
+{
+    return opening && opening->woken;
+}
+
+const DiscMedium::Toc *DeviceEngine::discWithoutDevice() const
+{
+    return resting || isOpeningDisc() ? knownDisc() : nullptr;
+}
+
+int DeviceEngine::naturalFormat() const
+{
+    return current ? current->naturalFormat() : int(MediaCodes::FormatTmsf);
+}
+
 std::optional<qint32> DeviceEngine::keptStart(int format) const
 {
     return opening && opening->keptFormat == format ? opening->keptStart : std::nullopt;
@@ -323,6 +394,12 @@ std::optional<qint32> DeviceEngine::keptStart(int format) const
 
 void DeviceEngine::whenReady(std::function<void(MediaDevice &)> verb)
 {
+    if (std::exchange(resting, false)) {
+        currentKey.clear();
+        opening = newOpening(true, QString(), QString());
+        opening->woken = true;
+        makeOnWorker(opening);
+    }
     if (opening)
         opening->kept.append(std::move(verb));
     else if (current)
@@ -331,10 +408,6 @@ void DeviceEngine::whenReady(std::function<void(MediaDevice &)> verb)
 
 void DeviceEngine::play(std::optional<qint32> from, std::optional<qint32> to, int format)
 {
-    if (opening && from) {
-        opening->keptStart = from;
-        opening->keptFormat = format;
-    }
     whenReady([from, to, format](MediaDevice &device) {
         std::optional<qint64> start, end;
         if (from && !(start = device.timeOf(*from, format)))
@@ -343,6 +416,10 @@ void DeviceEngine::play(std::optional<qint32> from, std::optional<qint32> to, in
             return;
         device.play(start, end);
     });
+    if (opening && from) {
+        opening->keptStart = from;
+        opening->keptFormat = format;
+    }
 }
 
 void DeviceEngine::stop()
@@ -382,12 +459,18 @@ void DeviceEngine::step(int frames)
 
 void DeviceEngine::eject()
 {
-    if (!current || !current->canEject() || !current->hasMedium())
+    if (std::exchange(resting, false))
+        onThreadOfItsOwn([opener = discOpener, place = discPlace()] {
+            if (const std::unique_ptr<DiscMedium> disc = opener(place))
+                disc->eject();
+        });
+    else if (current && current->canEject() && current->hasMedium())
+        dispose(std::move(current), true);
+    else
         return;
     ejected = true;
     discWanted = false;
     currentKey.clear();
-    dispose(std::move(current), true);
     known.reset();
     // An image taken out leaves the drive's own disc; a drive's next disc is found by the watch.
     if (!std::exchange(insertedDisc, QString()).isEmpty())

@@ -19,6 +19,8 @@ class DiscWatch;
 // The devices behind the control: at most one open, the one being made, and
 // the disc to read with its table of contents as last read. Verbs given while
 // a device is being made are kept and carried out, in order, once it is ready.
+// A disc that "Open" found rests without a device until a verb needs one: an
+// idle panel holds no pipeline, nor GStreamer at all.
 class DeviceEngine : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,14 @@ public:
     void close();
     bool isOpening() const { return bool(opening); }
     bool isOpeningDisc() const;
+    // Open, stopped at its first audio track, with no device made yet.
+    bool isDiscAtRest() const { return resting; }
+    // Its device is being made for the verbs given at rest.
+    bool isWakingDisc() const;
+    // The disc as last read while it rests or its device is being made; none otherwise.
+    const DiscMedium::Toc *discWithoutDevice() const;
+    // The open device's own time format; a disc's at rest.
+    int naturalFormat() const;
     // The CD device after Eject: open, without a disc, until "Open" reads one.
     bool isEjected() const { return ejected; }
     // The open device; none while one is being made.
@@ -77,7 +87,7 @@ public:
     bool shutDown(int milliseconds);
 
 signals:
-    // A device has just become the open one.
+    // "Open" found its medium: a device became the open one, or a disc rests.
     void deviceOpened();
     // The state, the track, the position (other than by the passing of time) or the disc changed.
     void changed();
@@ -92,13 +102,19 @@ private:
     QString discPlace() const;
     void readDisc();
     void finishRead(quint64 generation, std::optional<DiscMedium::Toc> toc);
+    std::shared_ptr<Opening> newOpening(bool disc, const QString &type, const QString &fileName) const;
     void startOpen(bool disc, const QString &type, const QString &fileName);
+    // The disc was asked for and is known: it rests, or its device is made for the verbs kept.
+    void discFound();
+    void makeOnWorker(const std::shared_ptr<Opening> &job);
     void finishOpen(const std::shared_ptr<Opening> &job);
     // Carries the verb out on the open device now, or keeps it for the device being made.
     void whenReady(std::function<void(MediaDevice &)> verb);
     void onWorker(std::function<void()> work);
     // Hands the device to a thread of its own to be ejected (when asked) and freed.
     void dispose(std::unique_ptr<MediaDevice> device, bool eject);
+    // Work that may wait on a medium and that nothing waits for, except shutDown.
+    void onThreadOfItsOwn(std::function<void()> work);
 
     QThread worker;
     QObject workerContext;
@@ -115,6 +131,7 @@ private:
     bool held = false;
     QList<std::function<void()>> heldWork;
     std::shared_ptr<Opening> opening;
+    bool resting = false;
     QString drive;        // the engine's setting
     QString insertedDisc; // put in the drive until Eject
     std::optional<DiscMedium::Toc> known;
