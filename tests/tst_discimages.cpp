@@ -93,6 +93,7 @@ void DiscImagesTest::initTestCase()
         {"indexes.toc", audioTrack + "INDEX 0:0:20\nINDEX 0:0:10\n"},
         {"twostarts.toc", audioTrack + "START 0:0:10\nSTART 0:0:20\n"},
         {"startpast.toc", audioTrack + "START 9:0:0\n"},
+        {"indexpast.toc", audioTrack + "INDEX 9:0:0\n"},
         {"notrack.toc", "CD_DA\nCATALOG \"0000000000000\"\n"},
         {"nofiles.toc", "TRACK AUDIO\nFILE \"gone.raw\" 0 1:0:0\nTRACK AUDIO\nFILE \"gone.wav\" 0\n"},
         {"unclosed.toc", "CD_TEXT { LANGUAGE 0 { TITLE \"x\" }\n" + audioTrack},
@@ -209,8 +210,13 @@ void DiscImagesTest::imageOpensToItsTracksOrNone_data()
     QTest::newRow("CUE over a 48 kHz FLAC") << "48kflac.cue" << none << false;
     QTest::newRow("CUE over a broken FLAC") << "fakeflac.cue" << none << false;
     QTest::newRow("CUE calling a BIN a WAVE") << "binaswave.cue" << none << false;
-    for (const char *toc : {"msf.toc", "mode.toc", "stdin.toc", "pastend.toc", "indexes.toc", "twostarts.toc",
-                            "startpast.toc", "notrack.toc", "nofiles.toc", "unclosed.toc"})
+    // Sheets with places past their data, read as libcdio reads them rather than refused.
+    const int whole = frames[0] + frames[1] + frames[2];
+    QTest::newRow("TOC starting in a file past its end: read from its start") << "pastend.toc" << QList<int>{whole} << false;
+    QTest::newRow("TOC whose START is past the track's data: silence before it") << "startpast.toc" << QList<int>{whole} << false;
+    QTest::newRow("TOC with an index past the track's end") << "indexpast.toc" << QList<int>{whole} << false;
+    for (const char *toc : {"msf.toc", "mode.toc", "stdin.toc", "indexes.toc", "twostarts.toc", "notrack.toc",
+                            "nofiles.toc", "unclosed.toc"})
         QTest::newRow(toc) << toc << none << false;
     QTest::newRow("BIN cut inside track 2") << "cut.cue" << QList<int>{frames[0], 40} << false;
     QTest::newRow("track starting past the BIN's end") << "beyond.cue"

@@ -25,13 +25,21 @@ public:
     std::unique_ptr<DiscMedium> run(const TocSheet &sheet);
 
 private:
+    // A stretch of the disc: `samples` of file `file` from `from`, or silence (file -1).
+    struct Piece {
+        qint64 samples;
+        int file;
+        qint64 from;
+    };
     // False when the item cannot be laid out; `cut` when the disc ends within it.
-    bool item(const TocSheet::Track &track, const TocSheet::Item &item, bool &cut);
+    bool item(const TocSheet::Track &track, const TocSheet::Item &item, Piece &piece, bool &cut);
     // The file an item names, opened once: its index in files (audio only) and the samples it holds;
     // false, with one log line, when it cannot be read.
     bool open(const QString &filePath, const TocSheet::Track &track, const TocSheet::Item &item, int &index,
               qint64 &held);
     std::nullptr_t refuse(const char *why);
+    // What the sheet gets wrong and is read as libcdio reads it, one log line each.
+    void bend(const char *what);
     // As the builder's add, logging a disc too long.
     bool add(qint64 samples, int file, qint64 from, bool audio);
 
@@ -49,6 +57,11 @@ std::nullptr_t Layout::refuse(const char *why)
 {
     qWarning("CD: %s is no TOC we can play: %s", qPrintable(path), why);
     return nullptr;
+}
+
+void Layout::bend(const char *what)
+{
+    qInfo("CD: %s: %s", qPrintable(path), what);
 }
 
 bool Layout::add(qint64 samples, int file, qint64 from, bool audio)
@@ -84,10 +97,11 @@ bool Layout::open(const QString &filePath, const TocSheet::Track &track, const T
     return true;
 }
 
-bool Layout::item(const TocSheet::Track &track, const TocSheet::Item &item, bool &cut)
+bool Layout::item(const TocSheet::Track &track, const TocSheet::Item &item, Piece &piece, bool &cut)
 {
+    piece = {std::max<qint64>(item.length, 0), -1, 0};
     if (item.file.isEmpty())
-        return add(item.length, -1, 0, track.audio);
+        return true;
     ++named;
     if (!found.contains(item.file))
         found.insert(item.file, sheetFiles.find(item.file));
@@ -95,22 +109,22 @@ bool Layout::item(const TocSheet::Track &track, const TocSheet::Item &item, bool
     if (filePath.isEmpty()) {
         // A missing file's stretch plays as silence where the sheet gives its length; else the disc ends here.
         cut = item.length < 0;
-        return add(std::max<qint64>(item.length, 0), -1, 0, track.audio);
+        return true;
     }
     ++there;
-    int index = -1;
     qint64 held = 0;
-    if (!open(filePath, track, item, index, held))
+    if (!open(filePath, track, item, piece.file, held))
         return false;
+    piece.from = item.start;
     if (item.start > held) {
-        refuse("a file it names is shorter than its start");
-        return false;
+        bend("a file is shorter than where the sheet starts in it: read from its start");
+        piece.from = 0;
     }
     // A file shorter than the sheet says ends the disc.
-    const qint64 available = held - item.start;
+    const qint64 available = held - piece.from;
     cut = item.length > available;
-    const qint64 samples = item.length >= 0 && !cut ? item.length : available;
-    return add(samples, index, item.start, track.audio);
+    piece.samples = item.length >= 0 && !cut ? item.length : available;
+    return true;
 }
 
 std::unique_ptr<DiscMedium> Layout::run(const TocSheet &sheet)
@@ -120,16 +134,29 @@ std::unique_ptr<DiscMedium> Layout::run(const TocSheet &sheet)
     for (int t = 0; t < sheet.tracks.size() && !cut; ++t) {
         const TocSheet::Track &track = sheet.tracks[t];
         const qint64 first = disc.samples();
+        QList<Piece> pieces;
+        qint64 held = 0;
         for (const TocSheet::Item &i : track.items) {
-            if (!item(track, i, cut))
+            Piece piece;
+            if (!item(track, i, piece, cut))
                 return nullptr;
+            pieces.append(piece);
+            held += piece.samples;
             if (cut)
                 break;
         }
+        if (!cut && track.start >= held) {
+            bend("a track starts past its data: the gap is silence before it");
+            pieces.prepend({track.start, -1, 0});
+        }
+        for (const Piece &piece : pieces)
+            if (!add(piece.samples, piece.file, piece.from, track.audio))
+                return nullptr;
         const qint64 start = first + std::max<qint64>(track.start, 0);
-        if (!disc.fillSector() || (!cut && start >= disc.samples())
-            || (!cut && !track.indexes.isEmpty() && start + track.indexes.last() >= disc.samples()))
-            return refuse("a track starts or has an index past its end");
+        if (!disc.fillSector() || (!cut && start >= disc.samples()))
+            return refuse("a track starts past its end");
+        if (!track.indexes.isEmpty() && start + track.indexes.last() >= disc.samples())
+            bend("an index past its track's end is left out");
         if (start >= disc.samples())
             break;
         if (!toc.tracks.isEmpty())
