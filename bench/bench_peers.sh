@@ -231,15 +231,11 @@ first_sound() {
     stdbuf -oL od -An -v -w64 -tx1 | awk '/[1-9a-f]/ { print; exit }' | { read -r _ && echo "$EPOCHREALTIME"; }
 }
 
-# Appends to $res/click the ms from starting xdotool's click on cell 2 of the
-# stopped disc to its first sound out of the sound server.
-click() {
-  local player t0 listener
-  launch ours
-  player=$pid
-  within 30 showing "$player" || fail "not showing after 30 s: $(why ours)"
-  window=$(xdotool search --onlyvisible --pid "$player" | head -1)
-  sleep "$settle"
+# Appends to $1 the ms from starting xdotool's click on cell 2 of the stopped
+# disc to its first sound out of the sound server.
+time_cell_click() {
+  local t0 listener
+  rm -f "$work/first-sound"
   first_sound >"$work/first-sound" &
   listener=$!
   started+=("$listener")
@@ -251,8 +247,24 @@ click() {
   t0=$EPOCHREALTIME
   xdotool click 1
   within 10 test -s "$work/first-sound" || fail "no sound 10 s after a click on cell 2: $(why ours)"
-  awk -v a="$t0" -v b="$(<"$work/first-sound")" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }' >>"$res/click"
+  awk -v a="$t0" -v b="$(<"$work/first-sound")" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }' >>"$1"
   finish "$listener"
+}
+
+# The first click on a cell after start-up, which makes the disc's device, and
+# one after Stop, on the device made.
+click() {
+  local player
+  launch ours
+  player=$pid
+  within 30 showing "$player" || fail "not showing after 30 s: $(why ours)"
+  window=$(xdotool search --onlyvisible --pid "$player" | head -1)
+  sleep "$settle"
+  time_cell_click "$res/click"
+  # Stop: the seventh of the transport bar's nine buttons (left 600, top 1500, 5385 x 375 twips).
+  xdotool mousemove --sync $((X + (600 + 5385 * 13 / 18) / 15)) $((Y + 1687 / 15)) click 1
+  sleep 1
+  time_cell_click "$res/click_again"
   finish "$player"
 }
 
@@ -348,15 +360,17 @@ row "start to first mapped window, disc" ms ours.startup "bare window" bare.star
 row "start to first mapped window, none" ms ours_nodisc.startup "bare window" bare.startup "≤ 1.5×"
 row "idle with a disc, CPU" s/min ours.cpu "bare window" bare.cpu "≤ 0.05"
 row "idle with a disc, wakeups" /min ours.wakeups "bare window" bare.wakeups "≤ 300"
-row "idle RSS" MB ours.rss "bare window" bare.rss "≤ 1.3×"
+row "idle RSS" MB ours.rss "bare window" bare.rss "≤ 36"
 row "playing WAV, CPU" s/min ours_wav.cpu "gst playbin" gst_wav.cpu "≤ 1.2×"
 row "playing MIDI, CPU" s/min ours_mid.cpu "gst playbin" gst_mid.cpu "≤ 1.2×"
 row "playing AVI, CPU" s/min ours_avi.cpu "gst playbin" gst_avi.cpu "≤ 1.2×"
 row "playing the disc image, CPU" s/min ours_disc.cpu "gst raw-file" gst_raw.cpu "≤ 1.2×"
 [ ! -s "$res/gst_cdda.cpu" ] ||
   row "playing the disc image, CPU" s/min ours_disc.cpu "gst cdiocddasrc" gst_cdda.cpu "≤ 1.2×"
-printf "%-36s %-5s %9.4g   (from starting xdotool to the null sink's output)\n" "click on a cell to first sound" ms \
+printf "%-36s %-5s %9.4g   (from starting xdotool to the null sink's output)\n" "first click on a cell to its sound" ms \
   "$(median "$res/click")"
+printf "%-36s %-5s %9.4g   (the same after Stop)\n" "a later click on a cell to its sound" ms \
+  "$(median "$res/click_again")"
 row "RSS playing WAV" MB ours_wav.rss "gst playbin" gst_wav.rss
 row "RSS playing MIDI" MB ours_mid.rss "gst playbin" gst_mid.rss
 row "RSS playing AVI" MB ours_avi.rss "gst playbin" gst_avi.rss
