@@ -71,6 +71,7 @@ private slots:
     void positionShowsTheFrameItFallsIn_data();
     void positionShowsTheFrameItFallsIn();
     void playsExactlyOneTrackAndStopsAtItsEnd();
+    void playAfterStopStartsWithTheTrack();
     void seeksWhilePlayingLeaveTheLastRangeExact();
     void dataTrackNeverPlays();
     void prevNextStepAndBack();
@@ -224,6 +225,29 @@ void DeviceCdTest::playsExactlyOneTrackAndStopsAtItsEnd()
     const QByteArray played = capture.samples();
     QCOMPARE(played.size(), expected.size());
     QVERIFY2(played == expected, "the samples played are not track 2's");
+}
+
+// A play after a stop starts with the track's own first samples, whatever the
+// sound was doing before.
+void DeviceCdTest::playAfterStopStartsWithTheTrack()
+{
+    openDisc(shortDisc);
+    mm->setFrom(PackTmsf(2, 0, 0, 0));
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > AudioCapture::SampleRate / 2, 10000);
+    mm->setCommand(QStringLiteral("Stop"));
+    mm->setCommand(QStringLiteral("Prev"));
+    QTest::qWait(300);
+    capture.clear();
+    mm->setTrack(2);
+    mm->setFrom(2);
+    mm->setTo(TrackEnd(2, mm->TrackLength()));
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
+    const QByteArray played = capture.samples();
+    const QByteArray expected = TestMedia::TrackSamples(2, 85);
+    QCOMPARE(played.size(), expected.size());
+    QVERIFY2(played == expected, "the play after Stop did not start with track 2's samples");
 }
 
 void DeviceCdTest::seeksWhilePlayingLeaveTheLastRangeExact()
