@@ -399,6 +399,7 @@ void DeviceEngine::whenReady(std::function<void(MediaDevice &)> verb)
         opening = newOpening(true, QString(), QString());
         opening->woken = true;
         makeOnWorker(opening);
+        emit changed();
     }
     if (opening)
         opening->kept.append(std::move(verb));
