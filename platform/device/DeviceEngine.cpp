@@ -379,7 +379,7 @@ bool DeviceEngine::isWakingDisc() const
 
 const DiscMedium::Toc *DeviceEngine::discWithoutDevice() const
 {
-    return resting || isOpeningDisc() ? knownDisc() : nullptr;
+    return known && (resting || isOpeningDisc()) ? &*known : nullptr;
 }
 
 int DeviceEngine::naturalFormat() const

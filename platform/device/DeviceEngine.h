@@ -42,9 +42,6 @@ public:
     // A disc image (or another drive) goes in the drive: the disc to read until
     // Eject takes it out. discChanged follows once it is read.
     void insertDisc(const QString &place);
-    // The disc's table of contents as last read; none before the first reading
-    // ends, after Eject, or when there was no disc.
-    const DiscMedium::Toc *knownDisc() const { return known ? &*known : nullptr; }
 
     // Makes the CD device (`disc`) or the file's unless it is already open or
     // being made; returns at once. A file that is plainly no file to play fails here.
@@ -134,7 +131,7 @@ private:
     bool resting = false;
     QString drive;        // the engine's setting
     QString insertedDisc; // put in the drive until Eject
-    std::optional<DiscMedium::Toc> known;
+    std::optional<DiscMedium::Toc> known; // as last read; none before the first reading ends, after Eject, or with no disc
     bool reading = false;
     quint64 readGeneration = 0;
     // The last "Open" asked for the disc and found none: a disc read later is opened.
