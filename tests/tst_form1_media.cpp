@@ -48,14 +48,16 @@ class TestForm1Media : public QObject
             form.show();
         }
         // Started up, and the disc read as the panel's first moments read it.
-        bool Load() { return form.Form_Load() && (!discRead.isEmpty() || discRead.wait(20000)); }
+        bool Load() { return form.Form_Load() && DiscRead(); }
         // Started up with the refresh left to the test, which runs it once the device is where it checks.
+        // The timer stops before the wait for the disc, so no tick can come while a slow machine reads it.
         bool LoadRefreshingByHand()
         {
-            const bool loaded = Load();
+            const bool loaded = form.Form_Load();
             mm->setUpdateInterval(0);
-            return loaded;
+            return loaded && DiscRead();
         }
+        bool DiscRead() { return !discRead.isEmpty() || discRead.wait(20000); }
         void Press(const char *button) { mm->findChild<QToolButton *>(QLatin1String(button))->click(); }
     };
 
@@ -97,7 +99,7 @@ private slots:
         QFETCH(int, lit);
         UseDisc(cue);
         Panel p;
-        QVERIFY(p.Load());
+        QVERIFY(p.LoadRefreshingByHand());
         QCOMPARE(CellColours(p.form), Cells(lit));
         QCOMPARE(p.form.Text1->text(), QString());
     }
@@ -311,9 +313,11 @@ private slots:
         QTest::addColumn<int>("button"); // 0 MIDI, 1 AVI, 2 WAV
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("muteEnabled");
-        QTest::newRow("wav, Japanese name in a folder with spaces") << 2 << "with spaces/日本語 トーン.wav" << false;
-        QTest::newRow("midi") << 0 << "tune.mid" << false;
-        QTest::newRow("avi") << 1 << "clip.avi" << true;
+        QTest::addColumn<QString>("length");
+        QTest::newRow("wav, Japanese name in a folder with spaces")
+            << 2 << "with spaces/日本語 トーン.wav" << false << "ReMein 00:03";
+        QTest::newRow("midi") << 0 << "tune.mid" << false << "ReMein 00:02";
+        QTest::newRow("avi") << 1 << "clip.avi" << true << "ReMein 00:02";
     }
     void fileButtonsOpenTheChosenFile()
     {
@@ -321,7 +325,7 @@ private slots:
         QFETCH(QString, file);
         UseDisc("disc5.cue");
         Panel p;
-        QVERIFY(p.Load());
+        QVERIFY(p.LoadRefreshingByHand());
         p.dlg->answers = {media.filePath(file)};
         QPushButton *buttons[] = {p.form.Command3, p.form.comAVI, p.form.Command1};
         LcdField *lamps[] = {p.form.midi, p.form.avi, p.form.wav};
@@ -338,6 +342,7 @@ private slots:
         QCOMPARE(CellColours(p.form), Cells(5));
         p.form.mm_StatusUpdate();
         QTEST(p.form.Com_Mute->isEnabled(), "muteEnabled");
+        QTEST(p.form.mmlen->text(), "length");
         QCOMPARE(p.form.Text1->text(), QStringLiteral("     00:00"));
 
         p.Press("Play");
