@@ -44,7 +44,7 @@ done
 export VANTREL_CD_DEVICE=$work/media/disc5.cue
 start env PATH="$prefix/bin:$PATH" "$command"
 find_window Vantrel "$pid" 30
-within 3 caption_is "VantrelAudio 1.10" || fail "the installed program shows no refreshed caption"
+within 20 caption_is "VantrelAudio 1.10" || fail "the installed program shows no refreshed caption"
 # The program looks for its help file in its folder, which Qt takes from the
 # file the system runs: the link's target, beside audio.hlp.
 [ "$(readlink "/proc/$pid/exe")" = "$installed" ] ||

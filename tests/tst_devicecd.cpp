@@ -255,7 +255,7 @@ void DeviceCdTest::seeksWhilePlayingLeaveTheLastRangeExact()
     openDisc(shortDisc);
     mm->setFrom(PackTmsf(1, 0, 0, 0));
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_VERIFY(capture.frames() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > 0, 10000);
     // Each "Play" moves the range while sectors are being read for the one before.
     for (int i = 0; i < 30; ++i) {
         mm->setFrom(PackTmsf(1 + i % 3, 0, 0, 7 * i % 75));
@@ -294,8 +294,8 @@ void DeviceCdTest::dataTrackNeverPlays()
     // The audio after it plays, under its own number.
     mm->setFrom(PackTmsf(3, 0, 1, 0));
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
-    QTRY_VERIFY(capture.peak() > 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
     QCOMPARE(ByteOf(mm->Position(), 0), 3);
 }
 
@@ -342,22 +342,22 @@ void DeviceCdTest::prevNextStepAndBack()
     // Playing: Prev keeps playing from the track's start; Step does nothing.
     mm->setFrom(PackTmsf(3, 0, 1, 0));
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     mm->setCommand(QStringLiteral("Step"));
     QCOMPARE(mm->Mode(), int(MediaControl::ModePlaying));
     mm->setCommand(QStringLiteral("Prev"));
     QVERIFY(mm->Mode() == MediaControl::ModePlaying || mm->Mode() == MediaControl::ModeSeeking);
     QCOMPARE(mm->Position(), PackTmsf(3, 0, 0, 0));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
 }
 
 void DeviceCdTest::pauseAndPlayButtonResume()
 {
-    openDisc(shortDisc);
+    openDisc(folder.filePath(QStringLiteral("disc5.cue"))); // 4 s in track 1: room for a slow machine
     mm->setFrom(1);
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(framesIntoTrack(mm->Position()) > 0, 10000);
     mm->setCommand(QStringLiteral("Pause"));
     QCOMPARE(mm->Mode(), int(MediaControl::ModePaused));
     const qint32 paused = mm->Position();
@@ -369,8 +369,8 @@ void DeviceCdTest::pauseAndPlayButtonResume()
     QVERIFY(play && play->isEnabled());
     QTest::mouseClick(play, Qt::LeftButton);
     QCOMPARE(mm->Position(), paused);
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
-    QTRY_VERIFY(framesIntoTrack(mm->Position()) > framesIntoTrack(paused));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(framesIntoTrack(mm->Position()) > framesIntoTrack(paused), 10000);
     QCOMPARE(ByteOf(mm->Position(), 0), 1);
 }
 
@@ -429,7 +429,7 @@ void DeviceCdTest::cdTextOfTheOpenDisc()
                 "  TRACK 02 AUDIO\n    PERFORMER Solo\n    INDEX 01 00:04:10\n");
     sheet.close();
     openDisc(sheet.fileName());
-    QTRY_COMPARE(mm->Tracks(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Tracks(), 2, 10000);
     QCOMPARE(mm->AlbumTitle(), QStringLiteral("Night Songs"));
     QCOMPARE(mm->AlbumPerformer(), QStringLiteral("Café Trio"));
     QCOMPARE(mm->TrackTitle(1), QStringLiteral("First"));
@@ -448,7 +448,7 @@ void DeviceCdTest::ejectReleasesTheImage()
     openDisc(folder.filePath(QStringLiteral("disc5.cue")));
     mm->setFrom(2);
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     mm->setCommand(QStringLiteral("Eject"));
     QCOMPARE(mm->Mode(), int(MediaControl::ModeOpen));
     QCOMPARE(mm->Tracks(), 0);
@@ -507,7 +507,7 @@ void DeviceCdTest::freedSourceIsNeverCalledBack()
     gint asked = 0;
     g_signal_connect_swapped(appsrc, "need-data", G_CALLBACK(+[](gint *count) { g_atomic_int_inc(count); }), &asked);
     gst_element_set_state(pipeline, GST_STATE_PAUSED);
-    QTRY_VERIFY(g_atomic_int_get(&asked) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(g_atomic_int_get(&asked) > 0, 10000);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(appsrc);
     gst_object_unref(pipeline);

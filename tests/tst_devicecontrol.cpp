@@ -134,14 +134,14 @@ void DeviceControlTest::badFilesFailOpenQuietly()
     openFile(QStringLiteral("WaveAudio"), QStringLiteral("tone.wav"));
     QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_VERIFY(capture.peak() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
 }
 
 void DeviceControlTest::openingTheOpenDeviceChangesNothing()
 {
     openFile(QStringLiteral("WaveAudio"), QStringLiteral("tone.wav"));
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     QTest::qWait(200);
     const qint32 before = mm->Position();
     mm->setCommand(QStringLiteral("Open"));
@@ -161,17 +161,15 @@ void DeviceControlTest::openingAnotherDeviceClosesTheOpenOne()
 {
     openFile(QStringLiteral("WaveAudio"), QStringLiteral("tone.wav"));
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_VERIFY(capture.peak() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
 
     openDisc();
     QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
     QCOMPARE(mm->Tracks(), 5);
     QCOMPARE(mm->TimeFormat(), int(MediaControl::FormatTmsf));
     QCOMPARE(mm->Position(), Numbers::PackTmsf(1, 0, 0, 0));
-    QTest::qWait(100);
-    capture.clear();
-    QTest::qWait(300);
-    QCOMPARE(capture.frames(), 0); // the WAV no longer plays
+    // The WAV no longer plays: its device goes on a thread of its own, sink and all, and the disc's stays.
+    QTRY_COMPARE_WITH_TIMEOUT(capture.sinksInUse(), 1, 10000);
 
     // Back to a file: the disc goes, and the file's own format comes.
     openFile(QString(), QStringLiteral("tune.mid"));
@@ -190,13 +188,13 @@ void DeviceControlTest::silentHoldsForLaterDevices()
     QVERIFY(mm->Silent());
     mm->setFrom(2);
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_VERIFY(capture.frames() > AudioCapture::SampleRate / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > AudioCapture::SampleRate / 2, 10000);
     QCOMPARE(capture.peak(), 0);
 
     mm->setSilent(false);
     QTest::qWait(200);
     capture.clear();
-    QTRY_VERIFY(capture.frames() > AudioCapture::SampleRate / 4);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > AudioCapture::SampleRate / 4, 10000);
     QVERIFY(capture.peak() > 1000);
 }
 
@@ -236,7 +234,7 @@ void DeviceControlTest::buttonsFollowTheDevice()
     QCOMPARE(enabled(), QStringLiteral("Prev Next Play Back Step Eject"));
     QTest::mouseClick(button("Play"), Qt::LeftButton);
     QCOMPARE(enabled(), QStringLiteral("Prev Next Pause Stop Eject"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     QTest::mouseClick(button("Pause"), Qt::LeftButton);
     QCOMPARE(enabled(), QStringLiteral("Prev Next Play Back Step Stop Eject"));
     QTest::mouseClick(button("Eject"), Qt::LeftButton);
@@ -248,7 +246,7 @@ void DeviceControlTest::buttonsFollowTheDevice()
     mm->setFrom(2800);
     mm->setCommand(QStringLiteral("Play"));
     QCOMPARE(enabled(), QStringLiteral("Prev Next Pause Stop"));
-    QTRY_COMPARE(enabled(), QStringLiteral("Prev Next Play Back Step"));
+    QTRY_COMPARE_WITH_TIMEOUT(enabled(), QStringLiteral("Prev Next Play Back Step"), 10000);
 }
 
 void DeviceControlTest::buttonsNotifyBeforeTheirAction()
@@ -265,11 +263,11 @@ void DeviceControlTest::buttonsNotifyBeforeTheirAction()
     connect(mm.get(), &MediaControl::EjectClick, this, record);
 
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     QTest::mouseClick(button("Pause"), Qt::LeftButton);
     QCOMPARE(mm->Mode(), int(MediaControl::ModePaused));
     QTest::mouseClick(button("Play"), Qt::LeftButton);
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     QTest::mouseClick(button("Stop"), Qt::LeftButton);
     QCOMPARE(mm->Mode(), int(MediaControl::ModeStopped));
     QTest::mouseClick(button("Eject"), Qt::LeftButton);

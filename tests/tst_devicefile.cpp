@@ -146,7 +146,7 @@ void DeviceFileTest::pauseKeepsThePlaceAndPlayButtonResumes()
     QFETCH(QString, name);
     open(type, name);
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     QTest::qWait(300);
     mm->setCommand(QStringLiteral("Pause"));
     QCOMPARE(mm->Mode(), int(MediaControl::ModePaused));
@@ -177,12 +177,12 @@ void DeviceFileTest::silentMutesTheSink()
     open(QString(), QStringLiteral("tune.mid"));
     mm->setSilent(true);
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_VERIFY(capture.frames() > AudioCapture::SampleRate / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > AudioCapture::SampleRate / 2, 10000);
     QCOMPARE(capture.peak(), 0);
     mm->setSilent(false);
     QTest::qWait(200); // what was already on its way to the sink
     capture.clear();
-    QTRY_VERIFY(capture.frames() > AudioCapture::SampleRate / 4);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > AudioCapture::SampleRate / 4, 10000);
     QVERIFY(capture.peak() > 500);
     QVERIFY(!mm->Silent());
 }
@@ -220,13 +220,13 @@ void DeviceFileTest::prevNextStepAndBack()
 
     mm->setFrom(1000);
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     mm->setCommand(QStringLiteral("Step")); // not while playing
     QCOMPARE(mm->Mode(), int(MediaControl::ModePlaying));
     mm->setCommand(QStringLiteral("Prev")); // back to the start, still playing
     QVERIFY(mm->Position() < 200);
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModePlaying));
-    QTRY_VERIFY(mm->Position() > 100);
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mm->Position() > 100, 10000);
 }
 
 void DeviceFileTest::contentDecidesTheDevice_data()
@@ -303,7 +303,7 @@ void DeviceFileTest::timeFormatIsMillisecondsOnly()
     mm->setFrom(2300);
     mm->setTo(99999);
     mm->setCommand(QStringLiteral("Play"));
-    QTRY_COMPARE(mm->Mode(), int(MediaControl::ModeStopped));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
     QCOMPARE(mm->Position(), 2500);
 }
 

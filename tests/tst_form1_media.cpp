@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(p.mm->Position(), paused);
         const qint64 before = p.capture.frames();
         p.Press("Play");
-        QTRY_COMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > before + 4410, 10000);
         const qint32 resumed = p.mm->Position();
         QCOMPARE(ByteOf(resumed, 0), 3);
@@ -293,19 +293,17 @@ private slots:
         p.form.mm_StatusUpdate();
         QVERIFY(p.form.Com_Mute->isEnabled());
 
-        QTest::mouseClick(p.form.Com_Mute, Qt::LeftButton);
+        // The loudest of 0.2 s of sound, from half a second after the click: clear
+        // of the buffer that had passed the volume already.
+        const auto peakAfterClicking = [&](QPushButton *button) {
+            const qint64 from = p.capture.frames() + AudioCapture::SampleRate / 2;
+            QTest::mouseClick(button, Qt::LeftButton);
+            return QTest::qWaitFor([&] { return p.capture.frames() > from + 8820; }, 10000) ? p.capture.peak(from) : -1;
+        };
+        QCOMPARE(peakAfterClicking(p.form.Com_Mute), 0);
         QCOMPARE(p.form.mute->textColour(), LampOn);
-        QTest::qWait(300);
-        p.capture.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 8820, 10000);
-        QCOMPARE(p.capture.peak(), 0);
-
-        QTest::mouseClick(p.form.Com_Mute, Qt::LeftButton);
+        QVERIFY(peakAfterClicking(p.form.Com_Mute) > 5000);
         QCOMPARE(p.form.mute->textColour(), QColor(0x808080));
-        QTest::qWait(300);
-        p.capture.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 8820, 10000);
-        QVERIFY(p.capture.peak() > 5000);
     }
 
     void fileButtonsOpenTheChosenFile_data()

@@ -90,7 +90,7 @@ private slots:
         // It plays without a press of Play.
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 30000); // a soundfont loads slowly under the sanitizers
         QVERIFY(p.capture.peak() > 0);
-        QCOMPARE(p.mm->Mode(), int(MediaControl::ModePlaying));
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000); // its start may still be on its way
         if (kind == MediaArgument::Wave) { // and it is the file's own sound
             QFile wav(path);
             QVERIFY(wav.open(QIODevice::ReadOnly));

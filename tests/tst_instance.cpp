@@ -44,11 +44,12 @@ public:
         process.kill();
         process.waitForFinished();
     }
-    void End()
+    // True once the copy has ended; a sanitized build scans for leaks on its way out.
+    bool End()
     {
         process.write("\n");
         process.closeWriteChannel();
-        process.waitForFinished(10000);
+        return process.waitForFinished(30000);
     }
     void Crash()
     {
@@ -123,7 +124,7 @@ private slots:
         // Another application's lock is its own.
         QVERIFY(!InstanceLock("OtherApp").AnotherIsRunning());
 
-        first.End();
+        QVERIFY2(first.End(), "the first copy did not end");
         QVERIFY(!InstanceLock(App).AnotherIsRunning());
     }
 

@@ -25,6 +25,15 @@ GstElement *AudioCapture::newSink()
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &AudioCapture::onNewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, this, nullptr);
+    ++*inUse;
+    g_object_weak_ref(
+        G_OBJECT(bin),
+        [](gpointer count, GObject *) {
+            auto *shared = static_cast<std::shared_ptr<std::atomic<int>> *>(count);
+            --**shared;
+            delete shared;
+        },
+        new std::shared_ptr<std::atomic<int>>(inUse));
     return bin;
 }
 
@@ -69,11 +78,11 @@ qint64 AudioCapture::frames() const
     return kept.size() / BytesPerFrame;
 }
 
-int AudioCapture::peak() const
+int AudioCapture::peak(qint64 from) const
 {
     const std::lock_guard lock(mutex);
     int highest = 0;
-    for (qsizetype i = 0; i + 1 < kept.size(); i += 2)
+    for (qsizetype i = from * BytesPerFrame; i + 1 < kept.size(); i += 2)
         highest = std::max(highest, std::abs(int(qFromLittleEndian<qint16>(kept.constData() + i))));
     return highest;
 }

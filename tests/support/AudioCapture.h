@@ -4,7 +4,9 @@
 
 #include <gst/app/gstappsink.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 // Stands in for a sound card: sinks that take what a pipeline plays, in real
@@ -36,12 +38,14 @@ public:
 
     QByteArray samples() const;
     qint64 frames() const;
-    // The largest magnitude of any sample kept; 0 for silence.
-    int peak() const;
+    // The largest magnitude of any sample kept from frame `from` on; 0 for silence.
+    int peak(qint64 from = 0) const;
     // g_get_monotonic_time() when the first buffer arrived; 0 before that.
     qint64 firstBufferTime() const;
     // Forgets everything kept so far.
     void clear();
+    // Sinks made and not yet freed with their pipelines.
+    int sinksInUse() const { return *inUse; }
 
 private:
     static GstFlowReturn onNewSample(GstAppSink *appsink, gpointer capture);
@@ -50,4 +54,6 @@ private:
     QByteArray kept;
     qint64 firstBuffer = 0;
     qint64 maxLateness = -1;
+    // Shared with the sinks, as a pipeline may be freed on its own thread after the capture has gone.
+    std::shared_ptr<std::atomic<int>> inUse = std::make_shared<std::atomic<int>>(0);
 };
