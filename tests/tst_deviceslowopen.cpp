@@ -109,7 +109,7 @@ void DeviceSlowOpenTest::cellClickOnADiscStillBeingReadPlaysThatTrackToItsEnd()
     mm->setCommand(QStringLiteral("Play"));
     QCOMPARE(Numbers::ByteOf(mm->Position(), 0), 2);
 
-    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > 0, 20000); // sound, not Mode: a slow poll may miss a second of play
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 20000);
     QCOMPARE(mm->Position(), Numbers::PackTmsf(2, 0, 1, 10));
     QCOMPARE(capture.frames(), qint64(85 * TestMedia::SamplesPerFrame));
@@ -139,7 +139,7 @@ void DeviceSlowOpenTest::knownDiscRestsWithoutADeviceUntilAVerbNeedsOne()
     QCOMPARE(sinks, 0);
 
     clickCell(2);
-    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > 0, 20000); // sound, not Mode: a slow poll may miss a second of play
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 20000);
     QCOMPARE(sinks, 1);
     QCOMPARE(mm->Position(), Numbers::PackTmsf(2, 0, 1, 10));
