@@ -2,6 +2,7 @@
 // buttons and their notifications, silence across devices, the status pace.
 #include "AudioCapture.h"
 #include "OpenWait.h"
+#include "SinkCount.h"
 #include "TestMedia.h"
 #include "platform/Numbers.h"
 #include "platform/device/DeviceControl.h"
@@ -159,6 +160,8 @@ void DeviceControlTest::openingTheOpenDeviceChangesNothing()
 
 void DeviceControlTest::openingAnotherDeviceClosesTheOpenOne()
 {
+    SinkCount sinks;
+    mm->setSinkFactories([&] { return sinks.count(capture.newSink()); }, nullptr);
     openFile(QStringLiteral("WaveAudio"), QStringLiteral("tone.wav"));
     mm->setCommand(QStringLiteral("Play"));
     QTRY_VERIFY_WITH_TIMEOUT(capture.peak() > 1000, 10000);
@@ -169,7 +172,7 @@ void DeviceControlTest::openingAnotherDeviceClosesTheOpenOne()
     QCOMPARE(mm->TimeFormat(), int(MediaControl::FormatTmsf));
     QCOMPARE(mm->Position(), Numbers::PackTmsf(1, 0, 0, 0));
     // The WAV no longer plays: its device goes on a thread of its own, sink and all, and the disc's stays.
-    QTRY_COMPARE_WITH_TIMEOUT(capture.sinksInUse(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sinks.made() - sinks.freed(), 1, 10000);
 
     // Back to a file: the disc goes, and the file's own format comes.
     openFile(QString(), QStringLiteral("tune.mid"));
@@ -191,11 +194,11 @@ void DeviceControlTest::silentHoldsForLaterDevices()
     QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > AudioCapture::SampleRate / 2, 10000);
     QCOMPARE(capture.peak(), 0);
 
+    // Half a second on: clear of the buffer that had passed the volume already.
+    const qint64 from = capture.frames() + AudioCapture::SampleRate / 2;
     mm->setSilent(false);
-    QTest::qWait(200);
-    capture.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > AudioCapture::SampleRate / 4, 10000);
-    QVERIFY(capture.peak() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > from + AudioCapture::SampleRate / 4, 10000);
+    QVERIFY(capture.peak(from) > 1000);
 }
 
 void DeviceControlTest::timeFormatFollowsTheDevice()

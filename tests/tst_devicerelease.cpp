@@ -1,37 +1,20 @@
 // Closing a device gives back what opening it took: its pipeline, and so the
 // sinks made for it, are really freed, also when the worker frees it.
+#include "SinkCount.h"
 #include "TestMedia.h"
 #include "platform/device/DeviceControl.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
-
 namespace {
 
-// Makes fakesinks and counts those made and those freed again.
-class SinkCount
+GstElement *FakeSink()
 {
-public:
-    GstElement *make()
-    {
-        GstElement *sink = gst_element_factory_make("fakesink", nullptr);
-        g_object_set(sink, "sync", TRUE, nullptr);
-        g_object_weak_ref(G_OBJECT(sink), &SinkCount::onFreed, &gone);
-        ++count;
-        return sink;
-    }
-    int made() const { return count; }
-    int freed() const { return gone; }
-
-private:
-    static void onFreed(gpointer count, GObject *) { ++*static_cast<std::atomic<int> *>(count); }
-
-    // Made on the worker, freed on whichever thread frees the pipeline.
-    std::atomic<int> count = 0;
-    std::atomic<int> gone = 0;
-};
+    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
 
 } // namespace
 
@@ -81,7 +64,7 @@ void DeviceReleaseTest::closedOrReplacedDeviceIsFreed()
     QFETCH(QString, file);
     SinkCount sinks;
     DeviceControl mm;
-    mm.setSinkFactories([&] { return sinks.make(); }, [&] { return sinks.make(); });
+    mm.setSinkFactories([&] { return sinks.count(FakeSink()); }, [&] { return sinks.count(FakeSink()); });
     for (const char *ending : {"Close", "another source"}) {
         open(mm, type, file);
         mm.setCommand(QStringLiteral("Play"));

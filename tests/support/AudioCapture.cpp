@@ -25,15 +25,6 @@ GstElement *AudioCapture::newSink()
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &AudioCapture::onNewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, this, nullptr);
-    ++*inUse;
-    g_object_weak_ref(
-        G_OBJECT(bin),
-        [](gpointer count, GObject *) {
-            auto *shared = static_cast<std::shared_ptr<std::atomic<int>> *>(count);
-            --**shared;
-            delete shared;
-        },
-        new std::shared_ptr<std::atomic<int>>(inUse));
     return bin;
 }
 

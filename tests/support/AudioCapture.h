@@ -4,9 +4,7 @@
 
 #include <gst/app/gstappsink.h>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 
 // Stands in for a sound card: sinks that take what a pipeline plays, in real
@@ -44,8 +42,6 @@ public:
     qint64 firstBufferTime() const;
     // Forgets everything kept so far.
     void clear();
-    // Sinks made and not yet freed with their pipelines.
-    int sinksInUse() const { return *inUse; }
 
 private:
     static GstFlowReturn onNewSample(GstAppSink *appsink, gpointer capture);
@@ -54,6 +50,4 @@ private:
     QByteArray kept;
     qint64 firstBuffer = 0;
     qint64 maxLateness = -1;
-    // Shared with the sinks, as a pipeline may be freed on its own thread after the capture has gone.
-    std::shared_ptr<std::atomic<int>> inUse = std::make_shared<std::atomic<int>>(0);
 };
