@@ -87,19 +87,10 @@ qint32 MprisPlayer::currentTrack() const
     return disc() ? ByteOf(mm->Position(), 0) : 1;
 }
 
-qint32 MprisPlayer::discTrackLength(qint32 track) const
-{
-    const qint32 panelTrack = mm->Track();
-    mm->setTrack(track);
-    const qint32 length = mm->TrackLength();
-    mm->setTrack(panelTrack);
-    return length;
-}
-
 qint64 MprisPlayer::length() const
 {
     if (disc())
-        return microsecondsOfFrames(framesAt(discTrackLength(currentTrack()), 0));
+        return microsecondsOfFrames(framesAt(mm->TrackLengthOf(currentTrack()), 0));
     return qint64(mm->TrackLength()) * 1000;
 }
 
@@ -267,7 +258,7 @@ void MprisPlayer::seekTo(qint64 microseconds)
         const qint64 frames = microseconds * FramesPerSecond / Million;
         mm->setFrom(PackTmsf(track, int(frames / (60 * FramesPerSecond)), int(frames / FramesPerSecond % 60),
                              int(frames % FramesPerSecond)));
-        mm->setTo(TrackEnd(track, discTrackLength(track)));
+        mm->setTo(TrackEnd(track, mm->TrackLengthOf(track)));
     } else {
         mm->setFrom(qint32(microseconds / 1000));
     }

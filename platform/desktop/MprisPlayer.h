@@ -72,7 +72,6 @@ signals:
 private:
     bool disc() const;
     qint32 currentTrack() const;
-    qint32 discTrackLength(qint32 track) const;
     qint64 length() const;
     QDBusObjectPath trackId() const;
     // What the metadata is built from: the disc's text and a length may come after the track.

@@ -186,12 +186,12 @@ qint32 DeviceControl::Tracks() const
     return disc ? qint32(disc->tracks.size()) : 0;
 }
 
-qint32 DeviceControl::TrackLength() const
+qint32 DeviceControl::TrackLengthOf(qint32 n) const
 {
     if (engine.device())
-        return engine.device()->trackLength(track, timeFormat);
+        return engine.device()->trackLength(n, timeFormat);
     if (const DiscMedium::Toc *disc = engine.discWithoutDevice())
-        return CdDevice::lengthOf(*disc, track, timeFormat);
+        return CdDevice::lengthOf(*disc, n, timeFormat);
     return engine.isOpeningDisc() && timeFormat == FormatTmsf ? CdDevice::UnknownLength : 0;
 }
 

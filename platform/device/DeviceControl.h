@@ -49,7 +49,7 @@ public:
     qint32 Track() const override { return track; }
     void setTrack(qint32 value) override { track = value; }
     qint32 Tracks() const override;
-    qint32 TrackLength() const override;
+    qint32 TrackLengthOf(qint32 track) const override;
     qint32 Position() const override;
     int Mode() const override;
     bool Silent() const override { return silent; }

@@ -9,6 +9,12 @@
 // buttons plus properties and verbs addressing one open media device.
 // Setting a property only stores it; setCommand carries a verb out at once.
 // A verb that cannot be carried out changes nothing and reports nothing.
+//
+// Pulled and pushed: the panel reads the properties when StatusUpdate paces it
+// and after its own verbs; nothing else polls. What the panel cannot see coming
+// is pushed: DiscChanged and OpenFailed to the panel, StateChanged and
+// DiscChanged to the desktop's sound menu (MPRIS), the button notifications
+// to the panel. Reading a property never changes one.
 class MediaControl : public QWidget, public MediaCodes
 {
     Q_OBJECT
@@ -34,7 +40,9 @@ public:
     virtual void setTrack(qint32 track) = 0;
 
     virtual qint32 Tracks() const = 0;
-    virtual qint32 TrackLength() const = 0;
+    // The length of track `track`, packed in the time format; 0 for a track that does not exist.
+    virtual qint32 TrackLengthOf(qint32 track) const = 0;
+    qint32 TrackLength() const { return TrackLengthOf(Track()); }
     virtual qint32 Position() const = 0;
     virtual int Mode() const = 0;
 
@@ -69,6 +77,9 @@ signals:
     void StateChanged();
     // The disc was read anew or went: what Tracks says of the CD may have changed.
     void DiscChanged();
+    // An "Open" found nothing it could play, once its medium had been tried off
+    // the GUI thread: no device is open.
+    void OpenFailed();
     // Sent when the button is pressed, before the control carries out its own action.
     void PauseClick();
     void StopClick();

@@ -44,7 +44,7 @@ public:
     qint32 Track() const override { return track; }
     void setTrack(qint32 value) override { track = value; }
     qint32 Tracks() const override { return mode == ModeNotOpen ? 0 : tracks; }
-    qint32 TrackLength() const override { return trackLengths.value(track); }
+    qint32 TrackLengthOf(qint32 n) const override { return trackLengths.value(n); }
     qint32 Position() const override { return position; }
     int Mode() const override { return mode; }
     bool Silent() const override { return silent; }
