@@ -35,6 +35,7 @@ DeviceControl::DeviceControl(QWidget *parent)
         emit StateChanged();
     });
     connect(&engine, &DeviceEngine::discChanged, this, &MediaControl::DiscChanged);
+    connect(&engine, &DeviceEngine::openFailed, this, &MediaControl::OpenFailed);
     connect(&statusTimer, &QTimer::timeout, this, &MediaControl::StatusUpdate);
     updateButtons();
 }

@@ -192,10 +192,12 @@ void DeviceEngine::finishRead(quint64 generation, std::optional<DiscMedium::Toc>
         currentKey.clear();
     }
     if (isOpeningDisc() && !opening->handed) {
-        if (known)
+        if (known) {
             discFound();
-        else
+        } else {
             opening.reset();
+            emit openFailed();
+        }
     } else if (discWanted && known && !current && !opening && !resting) {
         startOpen(true, QString(), QString());
     }
@@ -265,6 +267,7 @@ void DeviceEngine::discFound()
 {
     if (known->tracks.isEmpty()) { // nothing a device could play
         opening.reset();
+        emit openFailed();
         return;
     }
     if (!opening->kept.isEmpty()) {
@@ -321,6 +324,8 @@ void DeviceEngine::finishOpen(const std::shared_ptr<Opening> &job)
         }
         for (const auto &verb : job->kept)
             verb(*current);
+    } else {
+        emit openFailed();
     }
     emit changed();
 }

@@ -86,6 +86,8 @@ public:
 signals:
     // "Open" found its medium: a device became the open one, or a disc rests.
     void deviceOpened();
+    // "Open" found nothing it could play: no device is open.
+    void openFailed();
     // The state, the track, the position (other than by the passing of time) or the disc changed.
     void changed();
     // The disc was read anew, or went.
