@@ -41,9 +41,8 @@ int main(int argc, char **argv)
             qWarning().noquote() << "vantrel-audio:" << why;
     }
 
-    auto *control = new DeviceControl;
+    auto *control = new DeviceControl(DeviceEngine::Hold::Held);
     // The disc is read once the panel is up; its cells light as soon as the disc is known.
-    control->holdMedia(true);
     Form1 form(control, new CommonDialog);
     if (!form.Form_Load()) {
         if (wanted && !DesktopLink::HandOver(title, wanted->Uri()))
@@ -61,7 +60,7 @@ int main(int argc, char **argv)
         form.activateWindow();
     });
     form.show();
-    QTimer::singleShot(0, control, [control] { control->holdMedia(false); });
+    QTimer::singleShot(0, control, [control] { control->releaseMedia(); });
     // On the bus only once the panel is on its way to the screen: connecting
     // and registering cost milliseconds the window need not wait for.
     QTimer::singleShot(0, &link, [&link, &title, &wanted] {

@@ -261,7 +261,7 @@ int runCase(int argc, char **argv)
     const QString kind = QString::fromLocal8Bit(argv[2]);
     const QString path = QString::fromLocal8Bit(argv[3]);
     const bool latency = qstrcmp(argv[4], "latency") == 0;
-    DeviceControl mm;
+    DeviceControl mm(DeviceEngine::Hold::Released);
     if (kind == u"idle") {
         QTimer::singleShot(500, &app, &QApplication::quit);
         return app.exec();

@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     qputenv("VANTREL_CD_DEVICE", QFile::encodeName(media.filePath(QStringLiteral("disc10.cue"))));
 
     AudioCapture capture;
-    auto *mm = new DeviceControl;
+    auto *mm = new DeviceControl(DeviceEngine::Hold::Released);
     capture.attach(*mm);
     auto *dlg = new ScriptedDialog;
     Form1 form(mm, dlg);

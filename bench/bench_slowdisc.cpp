@@ -57,7 +57,7 @@ double firstAudioMs(AudioCapture &capture, const std::function<void()> &play)
 // Each step runs until its effect is seen and 300 ms more.
 void printStalls(AudioCapture &capture)
 {
-    DeviceControl mm;
+    DeviceControl mm(DeviceEngine::Hold::Released);
     capture.attach(mm);
     mm.setDiscOpener([](const QString &place) {
         std::this_thread::sleep_for(std::chrono::milliseconds(SpinUpMs));

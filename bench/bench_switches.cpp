@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Made first, as the panel makes it before anything plays.
-    DeviceControl mm;
+    DeviceControl mm(DeviceEngine::Hold::Released);
     mm.setSinkFactories(fakeSink, fakeSink);
     QTemporaryDir folder;
     const QDir dir(folder.path());

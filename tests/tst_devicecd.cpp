@@ -104,7 +104,7 @@ void DeviceCdTest::init()
 {
     // The drive holds disc5; other discs are images put in it.
     qputenv("VANTREL_CD_DEVICE", folder.filePath(QStringLiteral("disc5.cue")).toLocal8Bit());
-    mm = std::make_unique<DeviceControl>();
+    mm = std::make_unique<DeviceControl>(DeviceEngine::Hold::Released);
     mm->setSinkFactories(capture.factory(), nullptr);
     capture.clear();
 }

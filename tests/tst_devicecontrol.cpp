@@ -54,7 +54,7 @@ void DeviceControlTest::initTestCase()
 
 void DeviceControlTest::init()
 {
-    mm = std::make_unique<DeviceControl>();
+    mm = std::make_unique<DeviceControl>(DeviceEngine::Hold::Released);
     capture.attach(*mm);
     capture.clear();
 }

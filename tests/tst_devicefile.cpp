@@ -66,7 +66,7 @@ void DeviceFileTest::initTestCase()
 
 void DeviceFileTest::init()
 {
-    mm = std::make_unique<DeviceControl>();
+    mm = std::make_unique<DeviceControl>(DeviceEngine::Hold::Released);
     capture.attach(*mm);
     capture.clear();
 }

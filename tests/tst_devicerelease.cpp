@@ -63,7 +63,7 @@ void DeviceReleaseTest::closedOrReplacedDeviceIsFreed()
     QFETCH(QString, type);
     QFETCH(QString, file);
     SinkCount sinks;
-    DeviceControl mm;
+    DeviceControl mm(DeviceEngine::Hold::Released);
     mm.setSinkFactories([&] { return sinks.count(FakeSink()); }, [&] { return sinks.count(FakeSink()); });
     for (const char *ending : {"Close", "another source"}) {
         open(mm, type, file);

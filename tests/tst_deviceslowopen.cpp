@@ -54,7 +54,7 @@ void DeviceSlowOpenTest::initTestCase()
 
 void DeviceSlowOpenTest::init()
 {
-    mm = std::make_unique<DeviceControl>();
+    mm = std::make_unique<DeviceControl>(DeviceEngine::Hold::Released);
     capture.attach(*mm);
     capture.clear();
     // A drive that spins up for 600 ms before its table of contents, then reads slowly.
@@ -195,12 +195,14 @@ void DeviceSlowOpenTest::stopForgetsTheKeptVerbsAndCloseCancels()
     QCOMPARE(capture.frames(), 0);
 }
 
-// The start-up holds the media until the panel is up: an "Open" and a "Play"
-// asked meanwhile return at once, touch no medium, and are done on release.
+// The start-up holds the media until the panel is up: the first reading of the
+// disc, an "Open" and a "Play" asked meanwhile touch no medium, and are done on release.
 void DeviceSlowOpenTest::heldMediaAreTouchedOnlyOnceReleased()
 {
+    mm = std::make_unique<DeviceControl>(DeviceEngine::Hold::Held);
+    capture.attach(*mm);
+    QSignalSpy discReadings(mm.get(), &MediaControl::DiscChanged);
     auto opens = std::make_shared<std::atomic<int>>(0);
-    mm->holdMedia(true);
     mm->setDiscOpener([opens](const QString &place) {
         ++*opens;
         return DiscFactory::open(place);
@@ -211,12 +213,14 @@ void DeviceSlowOpenTest::heldMediaAreTouchedOnlyOnceReleased()
     QCOMPARE(mm->Mode(), int(MediaControl::ModeSeeking));
     QTest::qWait(300);
     QCOMPARE(opens->load(), 0);
+    QCOMPARE(discReadings.count(), 0);
 
-    mm->holdMedia(false);
+    mm->releaseMedia();
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 20000);
     QCOMPARE(mm->Tracks(), 5);
     QCOMPARE(Numbers::ByteOf(mm->Position(), 0), 2);
     QVERIFY(opens->load() >= 1);
+    QVERIFY(discReadings.count() >= 1);
 }
 
 QTEST_MAIN(DeviceSlowOpenTest)

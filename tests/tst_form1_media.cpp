@@ -36,7 +36,7 @@ class TestForm1Media : public QObject
 
     struct Panel {
         AudioCapture capture;
-        DeviceControl *mm = new DeviceControl;
+        DeviceControl *mm = new DeviceControl(DeviceEngine::Hold::Released);
         ScriptedDialog *dlg = new ScriptedDialog;
         Form1 form{mm, dlg};
         // The disc is read from the moment the control is made.

@@ -27,7 +27,7 @@ class TestForm1OpenWith : public QObject
     // Started up over a five-track disc, the disc read.
     struct Panel {
         AudioCapture capture;
-        DeviceControl *mm = new DeviceControl;
+        DeviceControl *mm = new DeviceControl(DeviceEngine::Hold::Released);
         ScriptedDialog *dlg = new ScriptedDialog;
         Form1 form{mm, dlg};
         QSignalSpy discRead{mm, &MediaControl::DiscChanged};

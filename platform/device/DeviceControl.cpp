@@ -12,6 +12,42 @@ namespace {
 // A second press of Prev within this time goes back a track.
 constexpr qint64 PrevAgainMs = 3000;
 
+using Phase = DeviceEngine::Phase;
+
+// What speaks for the control's readings.
+enum class Source {
+    Nothing,
+    UnreadDisc, // the disc asked for is still being read
+    Disc,       // the disc as last read, while it has no device
+    Device,     // the open device
+};
+
+// What the transport buttons offer.
+enum class Offer { Nothing, Stopped, Device };
+
+struct Answers {
+    int mode; // 0: the device's own
+    Source source;
+    Offer buttons;
+};
+
+// The control's readings in each phase of the engine.
+constexpr Answers answersIn(Phase phase)
+{
+    using enum MediaCodes::ModeCode;
+    switch (phase) {
+    case Phase::Closed:      return {ModeNotOpen, Source::Nothing, Offer::Nothing};
+    case Phase::NoDisc:      return {ModeNotOpen, Source::Nothing, Offer::Nothing};
+    case Phase::DiscAwaited: return {ModeSeeking, Source::UnreadDisc, Offer::Nothing};
+    case Phase::OpeningFile: return {ModeSeeking, Source::Nothing, Offer::Nothing};
+    case Phase::Resting:     return {ModeStopped, Source::Disc, Offer::Stopped};
+    case Phase::Waking:      return {ModeSeeking, Source::Disc, Offer::Stopped}; // stopped, as far as the user knows
+    case Phase::Open:        return {0, Source::Device, Offer::Device};
+    case Phase::Ejected:     return {ModeOpen, Source::Nothing, Offer::Nothing};
+    }
+    return {ModeNotOpen, Source::Nothing, Offer::Nothing};
+}
+
 qint64 steadyMilliseconds()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -20,9 +56,10 @@ qint64 steadyMilliseconds()
 
 } // namespace
 
-DeviceControl::DeviceControl(QWidget *parent)
+DeviceControl::DeviceControl(DeviceEngine::Hold hold, QWidget *parent)
     : MediaControl(parent)
     , bar(new TransportBar(this))
+    , engine(hold)
     , clock(steadyMilliseconds)
 {
     auto *fill = new QHBoxLayout(this);
@@ -161,12 +198,17 @@ void DeviceControl::pressedPrev()
 void DeviceControl::updateButtons()
 {
     const MediaDevice *device = engine.device();
-    if (engine.isDiscAtRest() || engine.isWakingDisc()) { // stopped, as far as the user knows
+    switch (answersIn(engine.phase()).buttons) {
+    case Offer::Nothing:
+        bar->showState(false, false, false, false);
+        break;
+    case Offer::Stopped:
         bar->showState(true, false, false, true);
-        return;
+        break;
+    case Offer::Device:
+        bar->showState(true, device->isPlaying(), device->isPaused(), device->canEject());
+        break;
     }
-    const bool ready = device && device->hasMedium();
-    bar->showState(ready, ready && device->isPlaying(), ready && device->isPaused(), ready && device->canEject());
 }
 
 void DeviceControl::setTimeFormat(int format)
@@ -178,43 +220,55 @@ void DeviceControl::setTimeFormat(int format)
     timeFormat = format;
 }
 
-// While the disc has no device, the disc as last read answers for it.
 qint32 DeviceControl::Tracks() const
 {
-    if (engine.device())
+    switch (answersIn(engine.phase()).source) {
+    case Source::Device:
         return engine.device()->tracks();
-    const DiscMedium::Toc *disc = engine.discWithoutDevice();
-    return disc ? qint32(disc->tracks.size()) : 0;
+    case Source::Disc:
+        return qint32(engine.disc()->tracks.size());
+    case Source::Nothing:
+    case Source::UnreadDisc:
+        break;
+    }
+    return 0;
 }
 
 qint32 DeviceControl::TrackLengthOf(qint32 n) const
 {
-    if (engine.device())
+    switch (answersIn(engine.phase()).source) {
+    case Source::Device:
         return engine.device()->trackLength(n, timeFormat);
-    if (const DiscMedium::Toc *disc = engine.discWithoutDevice())
-        return CdDevice::lengthOf(*disc, n, timeFormat);
-    return engine.isOpeningDisc() && timeFormat == FormatTmsf ? CdDevice::UnknownLength : 0;
+    case Source::Disc:
+        return CdDevice::lengthOf(*engine.disc(), n, timeFormat);
+    case Source::UnreadDisc:
+        return timeFormat == FormatTmsf ? CdDevice::UnknownLength : 0;
+    case Source::Nothing:
+        break;
+    }
+    return 0;
 }
 
 qint32 DeviceControl::Position() const
 {
-    if (engine.device())
-        return engine.device()->position(timeFormat);
     if (const std::optional<qint32> start = engine.keptStart(timeFormat))
         return *start;
-    const DiscMedium::Toc *disc = engine.discWithoutDevice();
-    return disc ? CdDevice::homeOf(*disc, timeFormat) : 0;
+    switch (answersIn(engine.phase()).source) {
+    case Source::Device:
+        return engine.device()->position(timeFormat);
+    case Source::Disc:
+        return CdDevice::homeOf(*engine.disc(), timeFormat);
+    case Source::Nothing:
+    case Source::UnreadDisc:
+        break;
+    }
+    return 0;
 }
 
 int DeviceControl::Mode() const
 {
-    if (engine.isOpening())
-        return ModeSeeking;
-    if (engine.isEjected())
-        return ModeOpen;
-    if (engine.isDiscAtRest())
-        return ModeStopped;
-    return engine.device() ? engine.device()->mode() : ModeNotOpen;
+    const int mode = answersIn(engine.phase()).mode;
+    return mode ? mode : engine.device()->mode();
 }
 
 void DeviceControl::setSilent(bool value)
@@ -234,9 +288,18 @@ void DeviceControl::setUpdateInterval(int milliseconds)
 
 const DiscMedium::Toc *DeviceControl::discToc() const
 {
-    if (const auto *disc = qobject_cast<const CdDevice *>(engine.device()))
-        return disc->toc();
-    return engine.discWithoutDevice();
+    switch (answersIn(engine.phase()).source) {
+    case Source::Device:
+        if (const auto *cd = qobject_cast<const CdDevice *>(engine.device()))
+            return cd->toc();
+        break;
+    case Source::Disc:
+        return &*engine.disc();
+    case Source::Nothing:
+    case Source::UnreadDisc:
+        break;
+    }
+    return nullptr;
 }
 
 const DiscMedium::Track *DeviceControl::discTrack(qint32 track) const

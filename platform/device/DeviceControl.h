@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-// GUI thread only; the devices' waiting is the engine's, on its worker.
+// GUI thread only; the devices' waiting is the engine's, off this thread.
 // The device control: the panel's properties and verbs, the transport bar's
 // presses and the status pace, over the engine that holds the one open media
 // device, a CD (CdDevice) or a media file (FileDevice).
@@ -18,7 +18,8 @@ class DeviceControl : public MediaControl
     Q_OBJECT
 
 public:
-    explicit DeviceControl(QWidget *parent = nullptr);
+    // Held, no medium is touched until releaseMedia: the start-up holds the media until the panel is up.
+    explicit DeviceControl(DeviceEngine::Hold hold, QWidget *parent = nullptr);
     ~DeviceControl() override;
 
     // For tests, which have no sound card or display: the sinks that devices
@@ -27,8 +28,7 @@ public:
     void setSinkFactories(SinkFactory audio, SinkFactory video);
     // For tests: what finds discs from now on; empty brings back DiscFactory::open.
     void setDiscOpener(DeviceEngine::DiscOpener opener);
-    // While held, no medium is touched: the start-up holds the media until the panel is on the screen.
-    void holdMedia(bool held) { engine.setHeld(held); }
+    void releaseMedia() { engine.releaseMedia(); }
     // Lets go of every device; false when a teardown outlasted `milliseconds` (see DeviceEngine::shutDown).
     bool shutDown(int milliseconds) { return engine.shutDown(milliseconds); }
     // For tests: the clock, in milliseconds, that times the user's Prev presses.
@@ -70,8 +70,7 @@ private:
     // What every verb and press ends with: the range is forgotten, the buttons follow the device.
     void settle();
     void updateButtons();
-    // The disc's table of contents, its device's or while it is being made the one last read, and one
-    // track of it; none for a file, an empty tray or a missing track.
+    // The disc's table of contents, none for a file or without a disc, and one track of it.
     const DiscMedium::Toc *discToc() const;
     const DiscMedium::Track *discTrack(qint32 track) const;
 

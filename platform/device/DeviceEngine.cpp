@@ -62,8 +62,6 @@ struct DeviceEngine::Opening {
     SinkFactory audioSink;
     SinkFactory videoSink;
     DiscOpener discOpener;
-    bool woken = false;   // made for a disc at rest, which "Open" already found
-    bool handed = false;  // to the worker; a disc waits for its reading before that
     std::unique_ptr<MediaDevice> device; // made on the worker
     QList<std::function<void(MediaDevice &)>> kept;
     std::optional<qint32> keptStart; // of the last play kept, in keptFormat
@@ -77,18 +75,15 @@ struct DeviceEngine::Teardowns {
     int running = 0;
 };
 
-DeviceEngine::DeviceEngine()
+DeviceEngine::DeviceEngine(Hold hold)
     : watch(new DiscWatch)
     , teardowns(std::make_shared<Teardowns>())
     , audioSink(makeAudioSink)
     , videoSink(makeVideoSink)
     , discOpener(DiscFactory::open)
+    , held(hold == Hold::Held)
     , drive(qEnvironmentVariable("VANTREL_CD_DEVICE"))
 {
-    // Each new pipeline's streaming threads would otherwise spread what they allocate
-    // (a soundfont's tens of megabytes) over ever more malloc arenas, each keeping its
-    // fragments: the process grew by 40 MB over a hundred source switches.
-    mallopt(M_ARENA_MAX, 2);
     worker.setObjectName(QStringLiteral("device worker"));
     workerContext.moveToThread(&worker);
     watch->moveToThread(&worker);
@@ -144,16 +139,22 @@ void DeviceEngine::onWorker(std::function<void()> work)
         heldWork.append(std::move(work));
         return;
     }
-    QMetaObject::invokeMethod(
-        &workerContext,
-        std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&workerContext, std::move(work), Qt::QueuedConnection);
 }
 
-void DeviceEngine::setHeld(bool value)
+void DeviceEngine::releaseMedia()
 {
-    held = value;
+    held = false;
     for (std::function<void()> &work : std::exchange(heldWork, {}))
         onWorker(std::move(work));
+}
+
+void DeviceEngine::enter(Phase next)
+{
+    state = next;
+    Q_ASSERT((state == Phase::Open) == bool(openDevice));
+    Q_ASSERT((state == Phase::DiscAwaited || state == Phase::OpeningFile || state == Phase::Waking) == bool(opening));
+    emit changed();
 }
 
 QString DeviceEngine::discPlace() const
@@ -181,28 +182,41 @@ void DeviceEngine::finishRead(quint64 generation, std::optional<DiscMedium::Toc>
     if (toc == known && !wasReading)
         return;
     known = std::move(toc);
-    // A disc device reading a disc that went is of no more use.
-    const auto *playing = qobject_cast<const CdDevice *>(current.get());
-    if (playing && playing->toc() && (!known || *playing->toc() != *known)) {
-        currentKey.clear();
-        dispose(std::move(current), false);
+    const bool playable = known && !known->tracks.isEmpty();
+    if (state == Phase::DiscAwaited) {
+        discAnswered();
+    } else if (((state == Phase::Resting || state == Phase::Waking) && !playable)
+               || (state == Phase::Open && deviceLostItsDisc())) {
+        letGo();
+        enter(Phase::NoDisc);
     }
-    if (resting && !known) {
-        resting = false;
-        currentKey.clear();
-    }
-    if (isOpeningDisc() && !opening->handed) {
-        if (known) {
-            discFound();
-        } else {
-            opening.reset();
-            emit openFailed();
-        }
-    } else if (discWanted && known && !current && !opening && !resting) {
-        startOpen(true, QString(), QString());
-    }
+    if (state == Phase::NoDisc && playable)
+        askForDisc();
     emit discChanged();
-    emit changed();
+}
+
+bool DeviceEngine::deviceLostItsDisc() const
+{
+    const auto *cd = qobject_cast<const CdDevice *>(openDevice.get());
+    return cd && cd->toc() && (!known || *cd->toc() != *known);
+}
+
+bool DeviceEngine::holdsDisc() const
+{
+    switch (state) {
+    case Phase::DiscAwaited:
+    case Phase::Resting:
+    case Phase::Waking:
+        return true;
+    case Phase::Open:
+        return qobject_cast<const CdDevice *>(openDevice.get()) != nullptr;
+    case Phase::Closed:
+    case Phase::NoDisc:
+    case Phase::OpeningFile:
+    case Phase::Ejected:
+        break;
+    }
+    return false;
 }
 
 void DeviceEngine::insertDisc(const QString &place)
@@ -213,7 +227,7 @@ void DeviceEngine::insertDisc(const QString &place)
             QMetaObject::invokeMethod(this, &DeviceEngine::discChanged, Qt::QueuedConnection);
         return;
     }
-    if (resting || isOpeningDisc() || qobject_cast<const CdDevice *>(current.get()))
+    if (holdsDisc())
         close();
     insertedDisc = place;
     known.reset();
@@ -223,29 +237,31 @@ void DeviceEngine::insertDisc(const QString &place)
 
 void DeviceEngine::open(bool disc, const QString &type, const QString &fileName)
 {
-    const QString key = keyOf(disc, type, fileName, discPlace());
-    const bool isOpen = resting || (current && current->hasMedium());
-    if ((opening && opening->key == key) || (isOpen && key == currentKey))
+    const QString asked = keyOf(disc, type, fileName, discPlace());
+    if (asked == key)
         return;
-    if (!disc && !mayPlay(fileName)) {
-        close();
-        return;
+    letGo();
+    if (disc) {
+        askForDisc();
+    } else if (mayPlay(fileName)) {
+        opening = newOpening(false, type, fileName);
+        key = asked;
+        enter(Phase::OpeningFile);
+        makeOnWorker();
+    } else {
+        enter(Phase::Closed);
     }
-    startOpen(disc, type, fileName);
 }
 
-void DeviceEngine::startOpen(bool disc, const QString &type, const QString &fileName)
+void DeviceEngine::askForDisc()
 {
-    close();
-    discWanted = disc;
-    opening = newOpening(disc, type, fileName);
-    if (!disc)
-        makeOnWorker(opening);
-    else if (known)
-        discFound();
+    opening = newOpening(true, QString(), QString());
+    key = opening->key;
+    enter(Phase::DiscAwaited);
+    if (known)
+        discAnswered();
     else if (!reading)
         readDisc();
-    emit changed();
 }
 
 std::shared_ptr<DeviceEngine::Opening> DeviceEngine::newOpening(bool disc, const QString &type,
@@ -263,27 +279,29 @@ std::shared_ptr<DeviceEngine::Opening> DeviceEngine::newOpening(bool disc, const
     return job;
 }
 
-void DeviceEngine::discFound()
+void DeviceEngine::discAnswered()
 {
-    if (known->tracks.isEmpty()) { // nothing a device could play
-        opening.reset();
+    const std::shared_ptr<Opening> asked = std::exchange(opening, nullptr);
+    if (!known || known->tracks.isEmpty()) { // nothing a device could play
+        key.clear();
+        enter(Phase::NoDisc);
         emit openFailed();
         return;
     }
-    if (!opening->kept.isEmpty()) {
-        makeOnWorker(opening);
-        return;
-    }
-    currentKey = std::exchange(opening, nullptr)->key;
-    resting = true;
+    enter(Phase::Resting);
     emit deviceOpened();
+    // Verbs given while the disc was read wake it at once.
+    if (!asked->kept.isEmpty()) {
+        opening = asked;
+        enter(Phase::Waking);
+        makeOnWorker();
+    }
 }
 
-void DeviceEngine::makeOnWorker(const std::shared_ptr<Opening> &job)
+void DeviceEngine::makeOnWorker()
 {
-    job->handed = true;
     QThread *gui = thread();
-    onWorker([this, job, gui] {
+    onWorker([this, job = opening, gui] {
         job->device = makeDevice(*job);
         if (job->device)
             job->device->moveToThread(gui);
@@ -310,36 +328,42 @@ void DeviceEngine::finishOpen(const std::shared_ptr<Opening> &job)
         return;
     }
     opening.reset();
-    if (job->device) {
-        current = std::move(job->device);
-        currentKey = job->key;
-        current->setMuted(muted);
-        connect(current.get(), &MediaDevice::stateChanged, this, &DeviceEngine::changed);
-        if (!job->woken)
-            emit deviceOpened();
-        const auto *disc = qobject_cast<const CdDevice *>(current.get());
-        if (disc && disc->toc() && *disc->toc() != known) {
-            known = *disc->toc();
-            emit discChanged();
-        }
-        for (const auto &verb : job->kept)
-            verb(*current);
-    } else {
-        emit openFailed();
+    const bool woken = state == Phase::Waking;
+    if (!job->device) {
+        key.clear();
+        // A disc that rested has gone since; a file could not be played.
+        enter(woken ? Phase::NoDisc : Phase::Closed);
+        if (!woken)
+            emit openFailed();
+        return;
     }
-    emit changed();
+    openDevice = std::move(job->device);
+    openDevice->setMuted(muted);
+    connect(openDevice.get(), &MediaDevice::stateChanged, this, &DeviceEngine::changed);
+    enter(Phase::Open);
+    if (!woken)
+        emit deviceOpened();
+    const auto *cd = qobject_cast<const CdDevice *>(openDevice.get());
+    if (cd && cd->toc() && *cd->toc() != known) {
+        known = *cd->toc();
+        emit discChanged();
+    }
+    for (const auto &verb : job->kept)
+        verb(*openDevice);
+}
+
+void DeviceEngine::letGo()
+{
+    opening.reset(); // the worker's device, when it comes, is freed unseen
+    key.clear();
+    if (openDevice)
+        dispose(std::move(openDevice), false);
 }
 
 void DeviceEngine::close()
 {
-    opening.reset(); // the worker's device, when it comes, is freed unseen
-    resting = false;
-    ejected = false;
-    discWanted = false;
-    currentKey.clear();
-    if (current)
-        dispose(std::move(current), false);
-    emit changed();
+    letGo();
+    enter(Phase::Closed);
 }
 
 void DeviceEngine::dispose(std::unique_ptr<MediaDevice> device, bool eject)
@@ -372,24 +396,9 @@ void DeviceEngine::onThreadOfItsOwn(std::function<void()> work)
     }).detach();
 }
 
-bool DeviceEngine::isOpeningDisc() const
-{
-    return opening && opening->disc;
-}
-
-bool DeviceEngine::isWakingDisc() const
-{
-    return opening && opening->woken;
-}
-
-const DiscMedium::Toc *DeviceEngine::discWithoutDevice() const
-{
-    return known && (resting || isOpeningDisc()) ? &*known : nullptr;
-}
-
 int DeviceEngine::naturalFormat() const
 {
-    return current ? current->naturalFormat() : int(MediaCodes::FormatTmsf);
+    return openDevice ? openDevice->naturalFormat() : int(MediaCodes::FormatTmsf);
 }
 
 std::optional<qint32> DeviceEngine::keptStart(int format) const
@@ -399,17 +408,25 @@ std::optional<qint32> DeviceEngine::keptStart(int format) const
 
 void DeviceEngine::whenReady(std::function<void(MediaDevice &)> verb)
 {
-    if (std::exchange(resting, false)) {
-        currentKey.clear();
+    switch (state) {
+    case Phase::Resting:
         opening = newOpening(true, QString(), QString());
-        opening->woken = true;
-        makeOnWorker(opening);
-        emit changed();
-    }
-    if (opening)
+        enter(Phase::Waking);
+        makeOnWorker();
+        [[fallthrough]];
+    case Phase::DiscAwaited:
+    case Phase::OpeningFile:
+    case Phase::Waking:
         opening->kept.append(std::move(verb));
-    else if (current)
-        verb(*current);
+        break;
+    case Phase::Open:
+        verb(*openDevice);
+        break;
+    case Phase::Closed:
+    case Phase::NoDisc:
+    case Phase::Ejected:
+        break;
+    }
 }
 
 void DeviceEngine::play(std::optional<qint32> from, std::optional<qint32> to, int format)
@@ -433,8 +450,8 @@ void DeviceEngine::stop()
     if (opening) {
         opening->kept.clear();
         opening->keptStart.reset();
-    } else if (current) {
-        current->stop();
+    } else if (openDevice) {
+        openDevice->stop();
     }
 }
 
@@ -465,29 +482,30 @@ void DeviceEngine::step(int frames)
 
 void DeviceEngine::eject()
 {
-    if (std::exchange(resting, false))
+    if (state == Phase::Resting || state == Phase::Waking) {
+        // A device being made for the disc is freed unseen.
+        letGo();
         onThreadOfItsOwn([opener = discOpener, place = discPlace()] {
             if (const std::unique_ptr<DiscMedium> disc = opener(place))
                 disc->eject();
         });
-    else if (current && current->canEject() && current->hasMedium())
-        dispose(std::move(current), true);
-    else
+    } else if (state == Phase::Open && openDevice->canEject()) {
+        key.clear();
+        dispose(std::move(openDevice), true);
+    } else {
         return;
-    ejected = true;
-    discWanted = false;
-    currentKey.clear();
+    }
     known.reset();
+    enter(Phase::Ejected);
     // An image taken out leaves the drive's own disc; a drive's next disc is found by the watch.
     if (!std::exchange(insertedDisc, QString()).isEmpty())
         readDisc();
     emit discChanged();
-    emit changed();
 }
 
 void DeviceEngine::setMuted(bool value)
 {
     muted = value;
-    if (current)
-        current->setMuted(muted);
+    if (openDevice)
+        openDevice->setMuted(muted);
 }

@@ -13,14 +13,12 @@
 
 class DiscWatch;
 
-// GUI thread only; whatever may wait on a medium runs on the worker thread
-// (making devices, reading and watching the disc) or on a thread of its own
-// (ejecting and freeing a device), so no call here ever waits.
-// The devices behind the control: at most one open, the one being made, and
-// the disc to read with its table of contents as last read. Verbs given while
-// a device is being made are kept and carried out, in order, once it is ready.
-// A disc that "Open" found rests without a device until a verb needs one: an
-// idle panel holds no pipeline, nor GStreamer at all.
+// Thread rule: GUI thread only, and it never waits there but in shutDown (at most its argument) and its
+// destructor; devices are made and the disc read on its worker, devices freed on threads of their own.
+// The devices behind the control: at most one open, in one phase at a time. Verbs
+// given while a device is being made are kept and carried out, in order, once it
+// is ready. A disc that "Open" found rests without a device until a verb needs
+// one: an idle panel holds no pipeline, nor GStreamer at all.
 class DeviceEngine : public QObject
 {
     Q_OBJECT
@@ -29,15 +27,29 @@ public:
     // Finds the disc at a place (a drive, an image; empty for the default drive); called off the GUI thread.
     using DiscOpener = std::function<std::unique_ptr<DiscMedium>(const QString &place)>;
 
+    // Held: no medium is touched, not even the first reading of the disc, until releaseMedia.
+    enum class Hold { Held, Released };
+
+    enum class Phase {
+        Closed,      // no device, none asked for
+        NoDisc,      // "Open" asked for the disc and found none: a disc read later is opened
+        DiscAwaited, // "Open" asked for the disc while it is being read
+        OpeningFile, // the file's device is being made
+        Resting,     // the disc is open without a device
+        Waking,      // the resting disc's device is being made for the verbs given meanwhile
+        Open,        // the device is open
+        Ejected,     // the disc went out with Eject; "Open" reads the next one
+    };
+
     // The drive is the system's default, or the drive or image VANTREL_CD_DEVICE names now.
-    DeviceEngine();
+    explicit DeviceEngine(Hold hold);
     // Waits for the worker and every teardown: call shutDown first where that may not end.
     ~DeviceEngine() override;
 
     void setSinkFactories(SinkFactory audio, SinkFactory video);
     void setDiscOpener(DiscOpener opener);
-    // While held, no medium is touched; what was asked meanwhile is done once released.
-    void setHeld(bool held);
+    // What was asked while held is done now.
+    void releaseMedia();
 
     // A disc image (or another drive) goes in the drive: the disc to read until
     // Eject takes it out. discChanged follows once it is read.
@@ -48,20 +60,14 @@ public:
     void open(bool disc, const QString &type, const QString &fileName);
     // Also cancels the device being made and the verbs kept for it.
     void close();
-    bool isOpening() const { return bool(opening); }
-    bool isOpeningDisc() const;
-    // Open, stopped at its first audio track, with no device made yet.
-    bool isDiscAtRest() const { return resting; }
-    // Its device is being made for the verbs given at rest.
-    bool isWakingDisc() const;
-    // The disc as last read while it rests or its device is being made; none otherwise.
-    const DiscMedium::Toc *discWithoutDevice() const;
-    // The open device's own time format; a disc's at rest.
+
+    Phase phase() const { return state; }
+    // The disc as last read; none before the first reading ends, after Eject, or with no disc.
+    const std::optional<DiscMedium::Toc> &disc() const { return known; }
+    // The open device; none but in Open.
+    MediaDevice *device() const { return openDevice.get(); }
+    // The open device's own time format; a disc's while it has none.
     int naturalFormat() const;
-    // The CD device after Eject: open, without a disc, until "Open" reads one.
-    bool isEjected() const { return ejected; }
-    // The open device; none while one is being made.
-    MediaDevice *device() const { return current.get(); }
     // A play kept for the device being made: its start, packed in its format.
     std::optional<qint32> keptStart(int format) const;
 
@@ -84,11 +90,11 @@ public:
     bool shutDown(int milliseconds);
 
 signals:
-    // "Open" found its medium: a device became the open one, or a disc rests.
+    // "Open" found its medium: a device became the open one, or the disc rests.
     void deviceOpened();
     // "Open" found nothing it could play: no device is open.
     void openFailed();
-    // The state, the track, the position (other than by the passing of time) or the disc changed.
+    // The phase, the track, the position (other than by the passing of time) or the disc changed.
     void changed();
     // The disc was read anew, or went.
     void discChanged();
@@ -97,16 +103,25 @@ private:
     struct Opening;
     struct Teardowns;
 
+    // Every change of phase passes here.
+    void enter(Phase next);
     static std::unique_ptr<MediaDevice> makeDevice(const Opening &job);
     QString discPlace() const;
     void readDisc();
     void finishRead(quint64 generation, std::optional<DiscMedium::Toc> toc);
+    // "Open" for the disc: it rests once known.
+    void askForDisc();
+    // The disc asked for is known now, or known to be absent.
+    void discAnswered();
+    // The disc of the open device is no longer the one in the drive.
+    bool deviceLostItsDisc() const;
+    // A disc is open, resting or asked for: another disc put in ends it.
+    bool holdsDisc() const;
     std::shared_ptr<Opening> newOpening(bool disc, const QString &type, const QString &fileName) const;
-    void startOpen(bool disc, const QString &type, const QString &fileName);
-    // The disc was asked for and is known: it rests, or its device is made for the verbs kept.
-    void discFound();
-    void makeOnWorker(const std::shared_ptr<Opening> &job);
+    void makeOnWorker();
     void finishOpen(const std::shared_ptr<Opening> &job);
+    // Lets the device, the opening and the key go, as every phase without a device has them.
+    void letGo();
     // Carries the verb out on the open device now, or keeps it for the device being made.
     void whenReady(std::function<void(MediaDevice &)> verb);
     void onWorker(std::function<void()> work);
@@ -124,18 +139,17 @@ private:
     SinkFactory videoSink;
     DiscOpener discOpener;
     bool muted = false;
-    std::unique_ptr<MediaDevice> current;
-    QString currentKey; // what "Open" asked for when `current` was made
-    bool ejected = false;
-    bool held = false;
+    bool held;
     QList<std::function<void()>> heldWork;
-    std::shared_ptr<Opening> opening;
-    bool resting = false;
+
+    Phase state = Phase::Closed;
+    QString key; // what "Open" asked for, while a device is open, rests or is being made
+    std::unique_ptr<MediaDevice> openDevice; // in Open
+    std::shared_ptr<Opening> opening;        // in DiscAwaited, OpeningFile and Waking
+
     QString drive;        // the engine's setting
     QString insertedDisc; // put in the drive until Eject
-    std::optional<DiscMedium::Toc> known; // as last read; none before the first reading ends, after Eject, or with no disc
-    bool reading = false;
+    std::optional<DiscMedium::Toc> known;
+    bool reading = false; // a reading of the disc is under way
     quint64 readGeneration = 0;
-    // The last "Open" asked for the disc and found none: a disc read later is opened.
-    bool discWanted = false;
 };
