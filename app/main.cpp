@@ -1,6 +1,6 @@
 #include "panel/Form1.h"
+#include "panel/ProcessSetup.h"
 #include "platform/AppInfo.h"
-#include "platform/JapaneseFonts.h"
 #include "platform/desktop/DesktopLink.h"
 #include "platform/device/DeviceControl.h"
 #include "platform/dialog/CommonDialog.h"
@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString title = QString::fromLatin1(AppInfo::Title);
     QApplication::setApplicationName(title);
-    JapaneseFonts::InstallSubstitutes();
+    ProcessSetup::Apply();
 
     // "Open with": the desktop passes one file or disc. A bad one is reported and
     // the panel starts as without it.

@@ -10,6 +10,7 @@
 // Every run is a process of its own; this program re-executes itself for ours.
 #include "TestMedia.h"
 #include "platform/Numbers.h"
+#include "panel/ProcessSetup.h"
 #include "platform/device/DeviceControl.h"
 
 #include <QApplication>
@@ -258,6 +259,7 @@ int runCase(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ProcessSetup::Apply();
     const QString kind = QString::fromLocal8Bit(argv[2]);
     const QString path = QString::fromLocal8Bit(argv[3]);
     const bool latency = qstrcmp(argv[4], "latency") == 0;

@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestMedia.h"
 #include "panel/Form1.h"
-#include "platform/JapaneseFonts.h"
+#include "panel/ProcessSetup.h"
 #include "platform/device/DeviceControl.h"
 
 #include <QApplication>
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    JapaneseFonts::InstallSubstitutes();
+    ProcessSetup::Apply();
     TestEnvironment environment;
     const QDir media(environment.MediaDir());
     if (!TestMedia::WriteStandardSet(media.path()))

@@ -13,6 +13,7 @@
 #include "platform/disc/DiscFactory.h"
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
+#include "panel/ProcessSetup.h"
 #include "platform/device/DeviceControl.h"
 
 #include <QApplication>
@@ -122,6 +123,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ProcessSetup::Apply();
     gst_init(&argc, &argv);
     QTemporaryDir folder;
     const QString cue = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("disc"), TestMedia::AudioTracks({5, 5, 5}));

@@ -3,6 +3,7 @@
 // that no sound card is needed. Prints the resident size after rounds 1, 10,
 // 50 and 100; the growth past round 1 is what closing a device failed to give back.
 #include "TestMedia.h"
+#include "panel/ProcessSetup.h"
 #include "platform/device/DeviceControl.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ProcessSetup::Apply();
     // Made first, as the panel makes it before anything plays.
     DeviceControl mm(DeviceEngine::Hold::Released);
     mm.setSinkFactories(fakeSink, fakeSink);

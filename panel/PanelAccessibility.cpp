@@ -11,7 +11,10 @@
 PanelAccessibility::PanelAccessibility(QWidget *panel)
     : QObject(panel)
 {
-    // Installed once for the run; it answers for the fields of any panel.
+}
+
+void PanelAccessibility::InstallFactory()
+{
     QAccessible::installFactory(&PanelAccessibility::Interface);
 }
 

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "panel/Form1.h"
 #include "panel/PanelColours.h"
+#include "panel/ProcessSetup.h"
 #include "platform/device/TransportBar.h"
 #include "tracklist/Form2.h"
 #include "version/Form3.h"
@@ -39,6 +40,9 @@ class TestAccessibility : public QObject
     static void ApplyColours() { QCoreApplication::sendPostedEvents(); }
 
 private slots:
+    // The fields read as what they are through the process's own accessibility factory.
+    void initTestCase() { ProcessSetup::Apply(); }
+
     void everyButtonHasAName()
     {
         Panel p;

@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "panel/Form1.h"
 #include "panel/PanelColours.h"
-#include "platform/JapaneseFonts.h"
+#include "panel/ProcessSetup.h"
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/settings/SettingsStore.h"
@@ -59,7 +59,7 @@ class TestForm1Panel : public QObject
     }
 
 private slots:
-    void initTestCase() { JapaneseFonts::InstallSubstitutes(); }
+    void initTestCase() { ProcessSetup::Apply(); }
 
     // The Japanese fonts the panel names come out as their Linux look-alike.
     void fonts()
