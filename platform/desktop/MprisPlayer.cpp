@@ -55,7 +55,7 @@ void MprisPlayer::publishSoon()
 }
 
 // Only the disc's device takes the TMSF time format.
-bool MprisPlayer::disc() const
+bool MprisPlayer::tmsf() const
 {
     return mm->TimeFormat() == MediaControl::FormatTmsf;
 }
@@ -66,7 +66,7 @@ bool MprisPlayer::HasMedium() const
     case MediaControl::ModeStopped:
     case MediaControl::ModePlaying:
     case MediaControl::ModeSeeking:
-    case MediaControl::ModePaused: return !disc() || mm->Tracks() > 0;
+    case MediaControl::ModePaused: return !tmsf() || mm->Tracks() > 0;
     default: return false;
     }
 }
@@ -84,12 +84,12 @@ QString MprisPlayer::PlaybackStatus() const
 
 qint32 MprisPlayer::currentTrack() const
 {
-    return disc() ? ByteOf(mm->Position(), 0) : 1;
+    return tmsf() ? ByteOf(mm->Position(), 0) : 1;
 }
 
 qint64 MprisPlayer::length() const
 {
-    if (disc())
+    if (tmsf())
         return microsecondsOfFrames(framesAt(mm->TrackLengthOf(currentTrack()), 0));
     return qint64(mm->TrackLength()) * 1000;
 }
@@ -98,7 +98,7 @@ qlonglong MprisPlayer::Position() const
 {
     if (!HasMedium())
         return 0;
-    if (disc())
+    if (tmsf())
         return microsecondsOfFrames(framesAt(mm->Position(), 1));
     return qint64(mm->Position()) * 1000;
 }
@@ -112,7 +112,7 @@ QDBusObjectPath MprisPlayer::trackId() const
 {
     if (!HasMedium())
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
-    if (disc())
+    if (tmsf())
         return QDBusObjectPath(QStringLiteral("/org/vantrel_audio/disc/track%1").arg(currentTrack()));
     return QDBusObjectPath(QStringLiteral("/org/vantrel_audio/file/f%1").arg(qHash(mm->FileName()), 0, 16));
 }
@@ -132,8 +132,8 @@ MprisPlayer::MetadataSource MprisPlayer::metadataSource() const
 {
     const bool medium = HasMedium();
     const qint32 track = currentTrack();
-    const QString caption = disc() ? mm->TrackCaption(track) : QString();
-    return {medium, disc(), track, mm->Tracks(), mm->FileName(), medium ? length() : 0, caption};
+    const QString caption = tmsf() ? mm->TrackCaption(track) : QString();
+    return {medium, tmsf(), track, mm->Tracks(), mm->FileName(), medium ? length() : 0, caption};
 }
 
 QVariantMap MprisPlayer::freshMetadata() const
@@ -142,7 +142,7 @@ QVariantMap MprisPlayer::freshMetadata() const
     if (!HasMedium())
         return metadata;
     metadata.insert(QStringLiteral("mpris:length"), qint64(length()));
-    if (!disc()) {
+    if (!tmsf()) {
         const QFileInfo file(mm->FileName());
         metadata.insert(QStringLiteral("xesam:title"), file.fileName());
         metadata.insert(QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
@@ -253,7 +253,7 @@ void MprisPlayer::seekTo(qint64 microseconds)
     const int mode = mm->Mode();
     if (mode != MediaControl::ModePlaying && mode != MediaControl::ModePaused)
         return;
-    if (disc()) {
+    if (tmsf()) {
         const qint32 track = currentTrack();
         const qint64 frames = microseconds * FramesPerSecond / Million;
         mm->setFrom(PackTmsf(track, int(frames / (60 * FramesPerSecond)), int(frames / FramesPerSecond % 60),

@@ -11,8 +11,9 @@
 
 // The MPRIS player interface over the panel's device control. Its commands
 // press the control's transport buttons, so each acts as the same press on
-// the panel; Pause only pauses, without the panel's reaction to its button. It reads the control without changing what the panel set: the
-// track it names for a length is put back. Thread: GUI thread only.
+// the panel; Pause only pauses, without the panel's reaction to its button.
+// It only reads the control: what the panel set stays as it was.
+// Thread rule: GUI thread only.
 class MprisPlayer : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -70,7 +71,8 @@ signals:
     void Seeked(qlonglong Position);
 
 private:
-    bool disc() const;
+    // The control's figures come packed as a disc's (TMSF), not in milliseconds.
+    bool tmsf() const;
     qint32 currentTrack() const;
     qint64 length() const;
     QDBusObjectPath trackId() const;

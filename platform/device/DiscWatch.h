@@ -9,7 +9,8 @@
 #include <memory>
 #include <optional>
 
-// Worker thread only. Reads the disc at a place and keeps it open, so that a
+// Thread rule: the engine's worker only; it never waits but on the medium.
+// Reads the disc at a place and keeps it open, so that a
 // drive can be asked now and then whether another disc went in; an image never changes.
 class DiscWatch : public QObject
 {
@@ -20,7 +21,7 @@ public:
     // Gets the disc's table of contents, none when there is no disc, after each reading.
     using Report = std::function<void(std::optional<DiscMedium::Toc>)>;
 
-    // A second apart: a drive is asked thirty times a minute, within the idle budget.
+    // Two seconds apart: a drive is asked thirty times a minute, within the idle budget.
     static constexpr int PollMs = 2000;
 
     DiscWatch();
