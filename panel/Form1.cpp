@@ -1,10 +1,10 @@
 #include "Form1.h"
 
 #include "panel/PanelAccessibility.h"
-#include "platform/DiscIcon.h"
 #include "panel/PanelColours.h"
 #include "panel/WrappingButton.h"
 #include "platform/AppInfo.h"
+#include "platform/DiscIcon.h"
 #include "platform/JapaneseFonts.h"
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
@@ -31,6 +31,9 @@
 #include <cmath>
 #include <optional>
 
+// The end of track t is t + its length × 256. One rule for it: a play range's `To` takes PlayRangeEnd,
+// so a file long enough to push that sum out of range still plays to its end; a length shown reads the
+// bytes of TrackEnd. On a disc, whose lengths are small, the two agree.
 using namespace Numbers;
 using namespace PanelColours;
 
@@ -93,6 +96,31 @@ QList<QWidget *> FocusTakers(QWidget *control)
     return takers;
 }
 
+// A liquid-crystal field. The font before the text: a field lays its text out in the font it has when the text is set.
+LcdField *NewField(QWidget *panel, const QString &name, const QString &text, const QColor &colour,
+                   Qt::Alignment alignment, const QRect &twips, const std::optional<QFont> &font = std::nullopt)
+{
+    auto *field = new LcdField(colour, alignment, panel);
+    field->setObjectName(name);
+    field->setGeometry(Twips::Rect(twips));
+    if (font)
+        field->setFont(*font);
+    field->setText(text);
+    return field;
+}
+
+// A side button in the panel's gothic.
+QPushButton *NewButton(QWidget *panel, const QString &name, const QString &caption, const QRect &twips, qreal points,
+                       const QString &tip)
+{
+    auto *button = new WrappingButton(caption, panel);
+    button->setObjectName(name);
+    button->setGeometry(Twips::Rect(twips));
+    button->setFont(Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), points));
+    button->setToolTip(tip);
+    return button;
+}
+
 } // namespace
 
 Form1::Form1(MediaControl *mm, CommonDialog *dlg)
@@ -106,11 +134,14 @@ Form1::Form1(MediaControl *mm, CommonDialog *dlg)
     setWindowIcon(DiscIcon::Icon(true));
     setFixedSize(Twips::ToPixels(6525), Twips::ToPixels(1980));
     setFont(JapaneseFonts::DefaultWithGothic());
-    BuildControls();
+    BuildFields();
+    BuildCells();
+    BuildButtons();
+    StackControls();
+    DescribeForAccessibility();
 
     connect(power, &QPushButton::clicked, this, &Form1::power_Click);
     connect(mm, &MediaControl::StatusUpdate, this, &Form1::mm_StatusUpdate);
-    connect(mm, &MediaControl::DiscChanged, this, &Form1::mm_DiscChanged);
     connect(comCD, &QPushButton::clicked, this, &Form1::comCD_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
     connect(comAVI, &QPushButton::clicked, this, &Form1::comAVI_Click);
@@ -125,9 +156,13 @@ Form1::Form1(MediaControl *mm, CommonDialog *dlg)
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(help, &QAction::triggered, this, &Form1::help_Click);
     connect(ver, &QAction::triggered, this, &Form1::ver_Click);
+    connect(mm, &MediaControl::DiscChanged, this, &Form1::mm_DiscChanged);
+    connect(mm, &MediaControl::OpenFailed, this, &Form1::mm_OpenFailed);
 }
 
-void Form1::BuildControls()
+// Building the panel
+
+void Form1::BuildFields()
 {
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -135,63 +170,58 @@ void Form1::BuildControls()
     Image1->setScaledContents(true);
     Image1->setPixmap(ColourRamp(Image1->width()));
 
-    // The font before the text: a field lays its text out in the font it has when the text is set.
-    auto field = [this](const QString &name, const QString &text, const QColor &colour, Qt::Alignment alignment,
-                        QRect twips, const std::optional<QFont> &font = std::nullopt) {
-        auto *f = new LcdField(colour, alignment, this);
-        f->setObjectName(name);
-        f->setGeometry(Twips::Rect(twips));
-        if (font)
-            f->setFont(*font);
-        f->setText(text);
-        return f;
-    };
-    Text1 = field("Text1", QStringLiteral("[00] 00:00"), FieldText, Qt::AlignLeft | Qt::AlignTop,
-                  {570, 80, 5835, 1320}, Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 24));
+    Text1 = NewField(this, "Text1", QStringLiteral("[00] 00:00"), FieldText, Qt::AlignLeft | Qt::AlignTop,
+                     {570, 80, 5835, 1320}, Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 24));
     Text1->setFrame(true);
-    track = field("track", QStringLiteral("Track"), FieldText, Qt::AlignCenter, {675, 600, 735, 270});
+    track = NewField(this, "track", QStringLiteral("Track"), FieldText, Qt::AlignCenter, {675, 600, 735, 270});
     // The substitute font is wider than the one the field was laid out for.
     const QString remein = QStringLiteral("ReMein 00:00");
-    mmlen = field("mmlen", remein, FieldText, Qt::AlignCenter, {1600, 600, 1095, 270},
-                  Twips::NarrowedToFit(Twips::Font(QStringLiteral("MS UI Gothic"), 9), remein, Twips::ToPixels(1095) - 4));
-    Mode = field("Mode", QStringLiteral("Mode"), FieldText, Qt::AlignLeft, {1200, 810, 1080, 270});
-    mmfile = field("mmfile", QStringLiteral("File ： No Name"), FieldText, Qt::AlignLeft, {645, 1050, 2175, 270});
-    cdaudio = field("cdaudio", QStringLiteral("CDAudio"), FieldText, Qt::AlignCenter, {4080, 180, 840, 270});
-    mute = field("mute", QStringLiteral("MUTE"), LampDesign, Qt::AlignCenter, {4920, 180, 600, 270});
-    avi = field("avi", QStringLiteral("AVI"), LampDesign, Qt::AlignCenter, {4200, 470, 600, 270});
-    midi = field("midi", QStringLiteral("MIDI"), LampDesign, Qt::AlignCenter, {4200, 750, 600, 285},
-                 Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
-    wav = field("wav", QStringLiteral("WAV"), LampDesign, Qt::AlignCenter, {4200, 1030, 600, 270});
+    mmlen = NewField(this, "mmlen", remein, FieldText, Qt::AlignCenter, {1600, 600, 1095, 270},
+                     Twips::NarrowedToFit(Twips::Font(QStringLiteral("MS UI Gothic"), 9), remein,
+                                          Twips::ToPixels(1095) - 4));
+    Mode = NewField(this, "Mode", QStringLiteral("Mode"), FieldText, Qt::AlignLeft, {1200, 810, 1080, 270});
+    mmfile = NewField(this, "mmfile", QStringLiteral("File ： No Name"), FieldText, Qt::AlignLeft,
+                      {645, 1050, 2175, 270});
+    cdaudio = NewField(this, "cdaudio", QStringLiteral("CDAudio"), FieldText, Qt::AlignCenter, {4080, 180, 840, 270});
+    mute = NewField(this, "mute", QStringLiteral("MUTE"), LampDesign, Qt::AlignCenter, {4920, 180, 600, 270});
+    avi = NewField(this, "avi", QStringLiteral("AVI"), LampDesign, Qt::AlignCenter, {4200, 470, 600, 270});
+    midi = NewField(this, "midi", QStringLiteral("MIDI"), LampDesign, Qt::AlignCenter, {4200, 750, 600, 285},
+                    Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), 9.75));
+    wav = NewField(this, "wav", QStringLiteral("WAV"), LampDesign, Qt::AlignCenter, {4200, 1030, 600, 270});
+}
 
+void Form1::BuildCells()
+{
+    static constexpr int lefts[] = {3000, 3240, 3480, 3720};
+    static constexpr int tops[] = {200, 470, 740, 995};
     const QCursor cellCursor = CellCursor();
     for (int n = 1; n <= 16; ++n) {
-        static constexpr int lefts[] = {3000, 3240, 3480, 3720};
-        static constexpr int tops[] = {200, 470, 740, 995};
-        no[n] = field(QStringLiteral("no%1").arg(n), QString::number(n), FieldText, Qt::AlignCenter,
-                      {lefts[(n - 1) % 4], tops[(n - 1) / 4], 240, 270});
+        no[n] = NewField(this, QStringLiteral("no%1").arg(n), QString::number(n), FieldText, Qt::AlignCenter,
+                         {lefts[(n - 1) % 4], tops[(n - 1) / 4], 240, 270});
         no[n]->setBackgroundColour(CellNoTrack);
         no[n]->setToolTip(QStringLiteral("このトラックを再生"));
         no[n]->setCursor(cellCursor);
     }
+}
 
-    auto button = [this](const QString &name, const QString &caption, QRect twips, qreal points, const QString &tip) {
-        auto *b = new WrappingButton(caption, this);
-        b->setObjectName(name);
-        b->setGeometry(Twips::Rect(twips));
-        b->setFont(Twips::Font(QStringLiteral("ＭＳ Ｐゴシック"), points));
-        b->setToolTip(tip);
-        return b;
-    };
-    power = button("power", QStringLiteral("ＰＯＷＥＲ"), {120, 80, 375, 1320}, 9, QStringLiteral("電源"));
+// The side buttons, the device control's strip of transport buttons and the menu "?" pops up.
+void Form1::BuildButtons()
+{
+    power = NewButton(this, "power", QStringLiteral("ＰＯＷＥＲ"), {120, 80, 375, 1320}, 9, QStringLiteral("電源"));
     QFont bold = power->font();
     bold.setBold(true);
     power->setFont(bold);
-    comCD = button("comCD", QStringLiteral("DISC"), {5640, 180, 650, 255}, 8.25, QStringLiteral("CDの演奏"));
-    comAVI = button("comAVI", QStringLiteral("AVI"), {5640, 470, 650, 255}, 8.25, QStringLiteral("AVIの再生"));
-    Command3 = button("Command3", QStringLiteral("MIDI"), {5640, 750, 650, 255}, 8.25, QStringLiteral("MIDIの演奏"));
-    Command1 = button("Command1", QStringLiteral("WAV"), {5640, 1030, 650, 255}, 8.25, QStringLiteral("WAVの演奏"));
-    Com_Mute = button("Com_Mute", QStringLiteral("MUTE"), {4980, 750, 650, 255}, 8.25, QStringLiteral("ミュート"));
-    Com_Vol = button("Com_Vol", QStringLiteral("Vol"), {4980, 1030, 650, 255}, 8.25, QStringLiteral("ボリューム"));
+    power->setDefault(true);
+    comCD = NewButton(this, "comCD", QStringLiteral("DISC"), {5640, 180, 650, 255}, 8.25, QStringLiteral("CDの演奏"));
+    comAVI = NewButton(this, "comAVI", QStringLiteral("AVI"), {5640, 470, 650, 255}, 8.25, QStringLiteral("AVIの再生"));
+    Command3 = NewButton(this, "Command3", QStringLiteral("MIDI"), {5640, 750, 650, 255}, 8.25,
+                         QStringLiteral("MIDIの演奏"));
+    Command1 = NewButton(this, "Command1", QStringLiteral("WAV"), {5640, 1030, 650, 255}, 8.25,
+                         QStringLiteral("WAVの演奏"));
+    Com_Mute = NewButton(this, "Com_Mute", QStringLiteral("MUTE"), {4980, 750, 650, 255}, 8.25,
+                         QStringLiteral("ミュート"));
+    Com_Vol = NewButton(this, "Com_Vol", QStringLiteral("Vol"), {4980, 1030, 650, 255}, 8.25,
+                        QStringLiteral("ボリューム"));
     Command2 = new QPushButton(QStringLiteral("?"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(Twips::Rect(6100, 1560, 300, 255));
@@ -206,7 +236,11 @@ void Form1::BuildControls()
     menu = new QMenu(QStringLiteral("メニュー"), this);
     help = menu->addAction(QStringLiteral("ヘルプ"));
     ver = menu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+}
 
+// Which control lies over which, and the order Tab visits them in.
+void Form1::StackControls()
+{
     // Listed from the bottom of the stack to its top.
     const QList<QWidget *> stacking{
         Image1, Text1, mm, comCD, comAVI, Command3, cdaudio, midi, no[1], no[2], no[10], no[9], no[8], no[7],
@@ -217,16 +251,18 @@ void Form1::BuildControls()
 
     QList<QWidget *> tabOrder{power};
     tabOrder.append(FocusTakers(mm));
-    tabOrder.append({Command2, Com_Mute, Com_Vol, comCD, comAVI, Command3, Text1, Command1,
-                              cdaudio, midi});
+    tabOrder.append({Command2, Com_Mute, Com_Vol, comCD, comAVI, Command3, Text1, Command1, cdaudio, midi});
     for (int n = 1; n <= 16; ++n)
         tabOrder.append(no[n]);
     tabOrder.append({avi, wav, track, mmfile, mmlen, mute, Mode});
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     power->setFocus();
+}
 
-    // What a screen reader says of the controls whose drawing alone shows what they are.
+// What a screen reader says of the controls whose drawing alone shows what they are.
+void Form1::DescribeForAccessibility()
+{
     power->setAccessibleName(QStringLiteral("POWER"));
     Text1->setAccessibleName(QStringLiteral("Track and time"));
     mmlen->setAccessibleName(QStringLiteral("Track length"));
@@ -286,6 +322,7 @@ bool Form1::Form_Load()
     const SettingsStore settings(Title());
     const QString top = settings.GetSetting(Section, QStringLiteral("Top"), QStringLiteral("3000"));
     const QString left = settings.GetSetting(Section, QStringLiteral("Left"), QStringLiteral("3000"));
+    // A place left on a screen since unplugged would put the panel out of the user's reach.
     move(ScreenReach::Place(QPointF(LeadingNumber(left), LeadingNumber(top)), size(), QPoint(3000, 3000)));
     dlg->InitDir = settings.GetSetting(Section, QStringLiteral("Dir"), ProgramFolder::Path() + u'/');
     Image1->resize(frameGeometry().size());
@@ -309,10 +346,11 @@ void Form1::power_Click()
     SettingsStore settings(Title());
     settings.SaveSetting(Section, QStringLiteral("top"), QString::number(Twips::FromPixels(y())));
     settings.SaveSetting(Section, QStringLiteral("Left"), QString::number(Twips::FromPixels(x())));
-    // A run without a chosen file keeps the folder remembered from before.
+    // A run without a chosen file keeps the folder remembered from before, so one idle run does not lose it.
     const QString dir = dlg->FileName.isEmpty() ? dlg->InitDir : dlg->FileName.chopped(dlg->FileTitle.size());
     settings.SaveSetting(Section, QStringLiteral("Dir"), dir);
     settings.Commit();
+    // The end of the run: the program's entry ends it on Ended, without waiting for a device.
     mm->setUpdateInterval(0);
     if (form2)
         form2->hide();
@@ -323,20 +361,13 @@ void Form1::power_Click()
     emit Ended();
 }
 
-bool Form1::event(QEvent *event)
-{
-    // The fields in the default font follow the desktop's, with the gothic behind it.
-    if (event->type() == QEvent::ApplicationFontChange)
-        setFont(JapaneseFonts::DefaultWithGothic());
-    return QWidget::event(event);
-}
-
 void Form1::closeEvent(QCloseEvent *event)
 {
     power_Click();
     event->accept();
 }
 
+// POWER, the default button, takes Enter itself; the panel, being no dialog, passes it on from elsewhere.
 void Form1::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
@@ -361,6 +392,7 @@ void Form1::mm_StatusUpdate()
         const qint32 s = TrackEnd(t, mm->TrackLength());
         mmlen->setText(QStringLiteral("ReMein ") + TwoDigits(ByteOf(s, 1)) + u':' + TwoDigits(ByteOf(s, 2)));
     } else {
+        // A file's length is in milliseconds, whose bytes are no minutes and seconds: it shows as its time does.
         mmlen->setText(QStringLiteral("ReMein ") + MinutesSeconds(mm->TrackLength()));
     }
     Com_Mute->setEnabled(mm->DeviceType() != QString() && mm->DeviceType() != QLatin1String("WaveAudio"));
@@ -394,13 +426,6 @@ void Form1::mm_StatusUpdate()
                        + QString::number(AppInfo::Revision));
 }
 
-// A disc read after its "Open" (a drive spinning up, a disc put in): its cells light once it is known.
-void Form1::mm_DiscChanged()
-{
-    if (mm->DeviceType() == QLatin1String("CDAudio"))
-        LightTrackCells();
-}
-
 // Source selection
 
 void Form1::comCD_Click()
@@ -420,66 +445,67 @@ void Form1::comCD_Click()
 
 void Form1::Command3_Click()
 {
-    OpenFileSource(QString(), QStringLiteral("Midiｼｰｹﾝｻｰ|*.mid"), midi, CloseDevice::BeforeDialog);
+    OpenFileSource(MidiSource());
 }
 
 void Form1::comAVI_Click()
 {
-    OpenFileSource(QStringLiteral("AVIVideo"), QStringLiteral("Video for Windows|*.avi"), avi,
-                   CloseDevice::AfterDialog);
+    OpenFileSource(AviSource());
 }
 
 void Form1::Command1_Click()
 {
-    OpenFileSource(QStringLiteral("WaveAudio"), QStringLiteral("Wavﾌｧｲﾙ|*.wav"), wav, CloseDevice::BeforeDialog);
+    OpenFileSource(WavSource());
+}
+
+Form1::FileSource Form1::MidiSource() const
+{
+    return {QString(), QStringLiteral("Midiｼｰｹﾝｻｰ|*.mid"), midi, CloseDevice::BeforeDialog};
+}
+
+Form1::FileSource Form1::AviSource() const
+{
+    return {QStringLiteral("AVIVideo"), QStringLiteral("Video for Windows|*.avi"), avi, CloseDevice::AfterDialog};
+}
+
+Form1::FileSource Form1::WavSource() const
+{
+    return {QStringLiteral("WaveAudio"), QStringLiteral("Wavﾌｧｲﾙ|*.wav"), wav, CloseDevice::BeforeDialog};
 }
 
 // The file buttons' shared shape. The first failure, a cancelled dialog or a
-// file that will not open, ends it silently with the steps before it done.
-void Form1::OpenFileSource(const QString &deviceType, const QString &filter, LcdField *lamp, CloseDevice close)
+// file plainly not there to play, ends it silently with the steps before it done.
+void Form1::OpenFileSource(const FileSource &source, const std::optional<QString> &given)
 {
+    // A file that is there but will not play fails only once tried, after this
+    // handler: what the panel shows now is what mm_OpenFailed shows again.
+    beforeFileOpen = ShownSource();
     mm->setCommand(QStringLiteral("Stop"));
-    if (close == CloseDevice::BeforeDialog)
+    if (source.close == CloseDevice::BeforeDialog)
         mm->setCommand(QStringLiteral("Close"));
-    mm->setDeviceType(deviceType);
-    dlg->Filter = filter;
-    if (!dlg->ShowOpen())
+    mm->setDeviceType(source.deviceType);
+    dlg->Filter = source.filter;
+    if (!ChooseFile(given))
         return;
-    if (close == CloseDevice::AfterDialog)
+    if (source.close == CloseDevice::AfterDialog)
         mm->setCommand(QStringLiteral("Close"));
     mm->setFileName(dlg->FileName);
     mm->setCommand(QStringLiteral("Open"));
     if (mm->Mode() == MediaControl::ModeNotOpen)
         return;
-    LightSourceLamp(lamp);
+    LightSourceLamp(source.lamp);
     ShowFileInfo();
 }
 
-// "Open with" from the desktop: a file opens as its source button opens it,
-// a disc as DISC does; then it plays, a disc from its first track.
-void Form1::OpenWith(const MediaArgument &media)
+// The user's choice in the dialog, or the file given in its place, which then
+// counts as chosen there: its folder is the one remembered. False when cancelled.
+bool Form1::ChooseFile(const std::optional<QString> &given)
 {
-    mm->setCommand(QStringLiteral("Stop"));
-    mm->setCommand(QStringLiteral("Close"));
-    if (media.kind == MediaArgument::Disc) {
-        comCD_Click();
-        // From the first track on; a drive still spinning up plays once it is ready.
-        mm->setFrom(1);
-        mm->setCommand(QStringLiteral("Play"));
-        return;
-    }
-    const QString types[] = {QString(), QStringLiteral("WaveAudio"), QString(), QStringLiteral("AVIVideo")};
-    LcdField *const lamps[] = {cdaudio, wav, midi, avi};
-    mm->setDeviceType(types[media.kind]);
-    mm->setFileName(media.path);
-    mm->setCommand(QStringLiteral("Open"));
-    if (mm->Mode() == MediaControl::ModeNotOpen)
-        return;
-    dlg->FileName = media.path;
-    dlg->FileTitle = QFileInfo(media.path).fileName();
-    LightSourceLamp(lamps[media.kind]);
-    ShowFileInfo();
-    mm->setCommand(QStringLiteral("Play"));
+    if (!given)
+        return dlg->ShowOpen();
+    dlg->FileName = *given;
+    dlg->FileTitle = QFileInfo(*given).fileName();
+    return true;
 }
 
 // Track cells and transport reactions
@@ -498,7 +524,7 @@ void Form1::no_Click(int n)
     track->show();
     mm->setFrom(n);
     mm->setTrack(n);
-    mm->setTo(TrackEnd(n, mm->TrackLength()));
+    mm->setTo(PlayRangeEnd(n, mm->TrackLength()));
     mm->setCommand(QStringLiteral("Play"));
 }
 
@@ -532,6 +558,7 @@ void Form1::Com_Mute_Click()
 
 void Form1::Com_Vol_Click()
 {
+    // Sndvol32 is not there to start: the desktop's own mixer stands in.
     VolumeMixer::Open();
 }
 
@@ -543,6 +570,7 @@ void Form1::Command2_Click()
 void Form1::help_Click()
 {
     dlg->HelpCommand = 3;
+    // Folders here are separated by a slash.
     dlg->HelpFile = ProgramFolder::Path() + u'/' + QStringLiteral("audio.hlp");
     dlg->ShowHelp();
 }
@@ -551,4 +579,70 @@ void Form1::ver_Click()
 {
     VersionWindow()->move(x() + Twips::ToPixels(500), y() + Twips::ToPixels(500));
     VersionWindow()->exec();
+}
+
+// Beyond the panel's own handlers: what the desktop, the device and the
+// command line bring that a click never does.
+
+// The fields in the default font follow the desktop's, with the gothic behind it.
+bool Form1::event(QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationFontChange)
+        setFont(JapaneseFonts::DefaultWithGothic());
+    return QWidget::event(event);
+}
+
+// A disc read after its "Open" (a drive spinning up, a disc put in): its cells light once it is known.
+void Form1::mm_DiscChanged()
+{
+    if (mm->DeviceType() == QLatin1String("CDAudio"))
+        LightTrackCells();
+}
+
+// A file the file buttons' guard let through (the open goes on off this thread)
+// but that nothing could play: the panel shows again the source it showed before.
+// A disc's failure leaves the panel as DISC or the cell left it: they have no guard.
+void Form1::mm_OpenFailed()
+{
+    if (mm->DeviceType() != QLatin1String("CDAudio") && beforeFileOpen)
+        ShowSource(*beforeFileOpen);
+}
+
+Form1::SourceShown Form1::ShownSource() const
+{
+    return {{cdaudio->textColour(), midi->textColour(), avi->textColour(), wav->textColour()}, mmfile->text(),
+            !track->isHidden()};
+}
+
+// The length field is not put back: the next refresh writes it from the device.
+void Form1::ShowSource(const SourceShown &shown)
+{
+    const std::array lamps{cdaudio, midi, avi, wav};
+    for (std::size_t i = 0; i < lamps.size(); ++i)
+        lamps[i]->setTextColour(shown.lamps[i]);
+    mmfile->setText(shown.file);
+    track->setVisible(shown.trackShown);
+}
+
+// "Open with": a file opens as its source button opens it, the file given in
+// place of the dialog's choice, a disc as DISC does; then it plays.
+void Form1::OpenWith(const MediaArgument &media)
+{
+    switch (media.kind) {
+    case MediaArgument::Disc:
+        comCD_Click();
+        // From the first track on; a drive still spinning up plays once it is ready.
+        mm->setFrom(1);
+        break;
+    case MediaArgument::Wave:
+        OpenFileSource(WavSource(), media.path);
+        break;
+    case MediaArgument::Midi:
+        OpenFileSource(MidiSource(), media.path);
+        break;
+    case MediaArgument::Video:
+        OpenFileSource(AviSource(), media.path);
+        break;
+    }
+    mm->setCommand(QStringLiteral("Play"));
 }

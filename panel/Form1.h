@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class CommonDialog;
 class Form2;
@@ -75,9 +76,9 @@ signals:
     void Ended();
 
 public slots:
+    // The panel's own handlers, in the order the panel's parts come in.
     void power_Click();
     void mm_StatusUpdate();
-    void mm_DiscChanged();
     void comCD_Click();
     void Command3_Click();
     void comAVI_Click();
@@ -91,19 +92,56 @@ public slots:
     void Command2_Click();
     void help_Click();
     void ver_Click();
+
+    // Beyond them: what the device and the desktop bring that a click never does.
+    // A disc is read after its "Open" returns (a drive spinning up, a disc put in).
+    void mm_DiscChanged();
+    // A file that passed the file buttons' guard may turn out later, once tried, to be unplayable.
+    void mm_OpenFailed();
+    // The desktop or the command line asks for a file or disc to play.
     void OpenWith(const MediaArgument &media);
 
 protected:
-    bool event(QEvent *event) override;
+    // The close request and Enter press POWER.
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Beyond the panel's own handlers: the desktop's font changed.
+    bool event(QEvent *event) override;
 
 private:
     enum class CloseDevice { BeforeDialog, AfterDialog };
-    void OpenFileSource(const QString &deviceType, const QString &filter, LcdField *lamp, CloseDevice close);
-    void BuildControls();
+    // What sets one file button apart from the others.
+    struct FileSource {
+        QString deviceType;
+        QString filter;
+        LcdField *lamp;
+        CloseDevice close;
+    };
+    FileSource MidiSource() const;
+    FileSource AviSource() const;
+    FileSource WavSource() const;
+    // The file buttons' shared shape; `given` stands in for the dialog's choice.
+    void OpenFileSource(const FileSource &source, const std::optional<QString> &given = std::nullopt);
+    bool ChooseFile(const std::optional<QString> &given);
+
+    // What the panel shows of its source: the source lamps, the file line and whether the track field shows.
+    struct SourceShown {
+        std::array<QColor, 4> lamps; // cdaudio, midi, avi, wav
+        QString file;
+        bool trackShown;
+    };
+    SourceShown ShownSource() const;
+    void ShowSource(const SourceShown &shown);
+
+    void BuildFields();
+    void BuildCells();
+    void BuildButtons();
+    void StackControls();
+    void DescribeForAccessibility();
 
     InstanceLock instance;
     QPointer<Form2> form2;
     Form3 *form3 = nullptr;
+    // The source shown when the latest file button was pressed, shown again should its open fail.
+    std::optional<SourceShown> beforeFileOpen;
 };

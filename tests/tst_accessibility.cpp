@@ -50,8 +50,11 @@ private slots:
             {p.form.power, "POWER"},  {p.form.comCD, "DISC"},   {p.form.comAVI, "AVI"},
             {p.form.Command3, "MIDI"}, {p.form.Command1, "WAV"}, {p.form.Com_Mute, "MUTE"},
             {p.form.Com_Vol, "Vol"},  {p.form.Command2, "?"}};
-        for (const auto &[button, name] : drawn)
+        for (const auto &[button, name] : drawn) {
             QCOMPARE(Name(button), name);
+            // Enter presses POWER, and the reader says so of it alone.
+            QCOMPARE(Reader(button)->state().defaultButton, button == p.form.power);
+        }
         QCOMPARE(p.form.findChildren<QAbstractButton *>().size(), drawn.size());
 
         TransportBar bar;

@@ -83,6 +83,10 @@ private slots:
         QVERIFY(media.mkpath("with spaces"));
         QVERIFY(QFile::copy(media.filePath("tone.wav"), media.filePath("with spaces/日本語 トーン.wav")));
         QVERIFY(TestMedia::WriteGarbage(media.filePath("broken.wav")));
+        // A WAVE whose format code (0x7777) no decoder knows.
+        QVERIFY(TestMedia::WriteWav(media.filePath("unknown codec.wav"), 1000));
+        QFile unknown(media.filePath("unknown codec.wav"));
+        QVERIFY(unknown.open(QIODevice::ReadWrite) && unknown.seek(20) && unknown.write("\x77\x77", 2) == 2);
     }
 
     void startUpLightsTheDiscsCells_data()
@@ -371,10 +375,51 @@ private slots:
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： tone.wav"));
     }
 
+    // A file whose decoder is only looked for once "Open" has returned: the
+    // guard lets it through, and its failure, come later, gives the panel back
+    // the source it showed before, the disc.
+    void aFileNoDecoderKnowsLeavesThePanelAsItWas_data()
+    {
+        QTest::addColumn<int>("how"); // 0 WAV button, 1 MIDI button, 2 open with
+        QTest::newRow("WAV button") << 0;
+        QTest::newRow("MIDI button") << 1;
+        QTest::newRow("open with") << 2;
+    }
+    void aFileNoDecoderKnowsLeavesThePanelAsItWas()
+    {
+        QFETCH(int, how);
+        UseDisc("disc5.cue");
+        Panel p;
+        QVERIFY(p.LoadRefreshingByHand());
+        const QString path = media.filePath("unknown codec.wav");
+        p.dlg->answers = {path};
+        QSignalSpy failed(p.mm, &MediaControl::OpenFailed);
+        if (how == 0)
+            p.form.Command1_Click();
+        else if (how == 1)
+            p.form.Command3_Click();
+        else
+            p.form.OpenWith({MediaArgument::Wave, path});
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+        QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
+        for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
+            QCOMPARE(lamp->textColour(), lamp == p.form.cdaudio ? LampOn : QColor(0x808080));
+        QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
+        QVERIFY(!p.form.track->isHidden());
+        QVERIFY(!p.mm->findChild<QToolButton *>("Play")->isEnabled());
+    }
+
     // A file of 2.5 hours: its length moved a byte up leaves the 32-bit range,
-    // and the range the refresh presets must still let Play play it.
+    // and the range the refresh presets, or a track list entry sets, must still let it play.
+    void aVeryLongFilePlays_data()
+    {
+        QTest::addColumn<bool>("fromTheTrackList");
+        QTest::newRow("Play after a refresh") << false;
+        QTest::newRow("track list double click") << true;
+    }
     void aVeryLongFilePlays()
     {
+        QFETCH(bool, fromTheTrackList);
         const QString path = media.filePath("long.wav");
         QVERIFY(TestMedia::WriteWav(path, 10));
         QFile wav(path);
@@ -395,13 +440,22 @@ private slots:
         UseDisc("disc5.cue");
         Panel p;
         QVERIFY(p.Load());
+        if (fromTheTrackList)
+            p.form.comCD_Click(); // fills the list; the file opened next replaces the disc
         p.dlg->answers = {path};
         p.form.Command1_Click();
         QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->TrackLength(), 9000000);
         p.form.mm_StatusUpdate();
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 30:00"));
-        p.Press("Play");
+        if (fromTheTrackList) {
+            QListWidget *list = p.form.TrackList()->List1;
+            const QPoint centre = list->visualItemRect(list->item(0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        } else {
+            p.Press("Play");
+        }
         QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
     }

@@ -108,7 +108,8 @@ private slots:
         QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
         QCOMPARE(p.form.cdaudio->textColour(), LampOn);
         QCOMPARE(p.form.mmfile->text(), "File ： No Name");
-        QVERIFY(p.dlg->FileName.isEmpty());
+        // Given, it stands for a choice in the dialog, which is made before any open.
+        QCOMPARE(p.dlg->FileName, media.filePath("nowhere.wav"));
         QTest::qWait(300);
         QCOMPARE(p.capture.frames(), 0);
     }

@@ -146,6 +146,7 @@ private slots:
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
         QCOMPARE(p.form.power->text(), QStringLiteral("ＰＯＷＥＲ"));
         QCOMPARE(p.form.power->toolTip(), QStringLiteral("電源"));
+        QVERIFY(p.form.power->isDefault()); // styles draw it as the panel's default button
         QCOMPARE(p.form.no[7]->text(), QStringLiteral("7"));
         QCOMPARE(p.form.no[7]->toolTip(), QStringLiteral("このトラックを再生"));
         QVERIFY(p.form.no[7]->isReadOnly());
@@ -292,6 +293,7 @@ private slots:
         QTest::newRow("power") << 0;
         QTest::newRow("enter") << 1;
         QTest::newRow("close box") << 2;
+        QTest::newRow("enter on POWER") << 3;
     }
     void shutDown()
     {
@@ -307,8 +309,10 @@ private slots:
             QTest::mouseClick(p.form.power, Qt::LeftButton);
         else if (how == 1)
             QTest::keyClick(p.form.Text1, Qt::Key_Return);
-        else
+        else if (how == 2)
             p.form.close();
+        else
+            QTest::keyClick(p.form.power, Qt::Key_Return);
         QCOMPARE(ended.count(), 1);
         QVERIFY(!p.form.isVisible());
         // Nothing is left open or refreshing behind the hidden panel.
@@ -396,23 +400,35 @@ private slots:
         QVERIFY(p.form.TrackList()->isVisible());
     }
 
-    // A cancelled dialog or a file that will not open ends the handler there.
+    // A cancelled dialog or a file that will not open ends the handler there; a file
+    // found unplayable only once tried takes back what the handler showed of it.
     void fileButtonFailures_data()
     {
+        using enum ScriptedControl::OpenOutcome;
         QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("cancelled dialog") << true << "";
-        QTest::newRow("file that will not open") << false << "/tmp/broken.wav";
+        QTest::newRow("cancelled dialog") << true << int(Opens) << "";
+        QTest::newRow("file that will not open") << false << int(Fails) << "/tmp/broken.wav";
+        QTest::newRow("file found unplayable once tried") << false << int(FailsLater) << "/tmp/broken.wav";
     }
     void fileButtonFailures()
     {
         QFETCH(bool, cancel);
+        QFETCH(int, outcome);
         Panel p;
         QVERIFY(p.form.Form_Load());
         p.mm->mode = MediaControl::ModePlaying;
-        p.mm->openFails = !cancel;
+        p.mm->openOutcome = ScriptedControl::OpenOutcome(outcome);
         p.dlg->answers = {cancel ? QString() : QStringLiteral("/tmp/broken.wav")};
+        QSignalSpy failed(p.mm, &MediaControl::OpenFailed);
         p.form.Command1_Click();
+        if (p.mm->openOutcome == ScriptedControl::OpenOutcome::FailsLater) {
+            // Under way, the guard lets it through, and it shows as any file being opened.
+            QCOMPARE(p.mm->Mode(), int(MediaControl::ModeSeeking));
+            QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： broken.wav"));
+            QVERIFY2(failed.wait(5000), "the open did not fail");
+        }
         // The disc was closed before the dialog, and nothing took its place.
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
         QTEST(p.mm->FileName(), "fileName");
@@ -422,11 +438,36 @@ private slots:
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
         QVERIFY(!p.form.track->isHidden());
         // The panel stays usable: the next good file opens.
-        p.mm->openFails = false;
+        p.mm->openOutcome = ScriptedControl::OpenOutcome::Opens;
         p.dlg->answers = {QStringLiteral("/tmp/good.wav")};
         p.form.Command1_Click();
         QCOMPARE(p.form.wav->textColour(), LampOn);
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： good.wav"));
+    }
+
+    // A file that fails once tried gives the panel back to the file shown before it;
+    // a disc that fails leaves DISC's lamp lit, as DISC has no guard.
+    void aLaterFailureShowsWhatWasShownBefore()
+    {
+        Panel p;
+        p.mm->tracks = 6;
+        QVERIFY(p.form.Form_Load());
+        p.dlg->answers = {QStringLiteral("/music/tune.mid"), QStringLiteral("/music/broken.wav")};
+        p.form.Command3_Click();
+        p.mm->openOutcome = ScriptedControl::OpenOutcome::FailsLater;
+        QSignalSpy failed(p.mm, &MediaControl::OpenFailed);
+        p.form.Command1_Click();
+        QVERIFY2(failed.wait(5000), "the file's open did not fail");
+        for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
+            QCOMPARE(lamp->textColour(), lamp == p.form.midi ? LampOn : LampOff());
+        QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： tune.mid"));
+        QVERIFY(p.form.track->isHidden());
+
+        p.form.comCD_Click();
+        QVERIFY2(failed.wait(5000), "the disc's open did not fail");
+        for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
+            QCOMPARE(lamp->textColour(), lamp == p.form.cdaudio ? LampOn : LampOff());
+        QVERIFY(!p.form.track->isHidden());
     }
 
     void discButtonFillsAndPlacesTheTrackList()

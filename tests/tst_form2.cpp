@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <limits>
+
 using Numbers::PackMsf;
 using Numbers::PackTmsf;
 
@@ -84,12 +86,17 @@ private slots:
     {
         QTest::addColumn<int>("track");
         QTest::addColumn<qint32>("length");
+        QTest::addColumn<qint32>("to");
         QTest::addColumn<QString>("song");
-        QTest::newRow("track 5, 4:23") << 5 << PackMsf(4, 23, 10) << "Track05  04:23";
-        QTest::newRow("track 12, an hour") << 12 << PackMsf(59, 59, 74) << "Track12  59:59";
-        QTest::newRow("a track the device does not have") << 7 << 0 << "Track07  00:00";
+        QTest::newRow("track 5, 4:23") << 5 << PackMsf(4, 23, 10) << PackTmsf(5, 4, 23, 10) << "Track05  04:23";
+        QTest::newRow("track 12, an hour") << 12 << PackMsf(59, 59, 74) << PackTmsf(12, 59, 59, 74)
+                                           << "Track12  59:59";
+        QTest::newRow("a track the device does not have") << 7 << 0 << 7 << "Track07  00:00";
         // With a file device open the bytes of its millisecond length show.
-        QTest::newRow("file length in ms") << 3 << 180000 << "Track03  32:91";
+        QTest::newRow("file length in ms") << 3 << 180000 << 3 + 180000 * 256 << "Track03  32:91";
+        // 2 h 20 min: the range runs to the end instead of ending before it starts.
+        QTest::newRow("a file of over 2 h 19 min")
+            << 1 << 8400000 << std::numeric_limits<qint32>::max() << "Track01  28:44";
     }
     void entryClickSelectsTheTrack()
     {
@@ -112,7 +119,7 @@ private slots:
         QCOMPARE(mm.TimeFormat(), int(MediaControl::FormatMilliseconds));
         QCOMPARE(mm.From(), track);
         QCOMPARE(mm.Track(), track);
-        QCOMPARE(mm.To(), Numbers::TrackEnd(track, length));
+        QTEST(mm.To(), "to");
         QCOMPARE(mm.Mode(), int(MediaControl::ModePaused));
         QCOMPARE(form.song->text(), song);
     }

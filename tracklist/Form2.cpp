@@ -59,7 +59,9 @@ void Form2::List1_Click(QListWidgetItem *entry)
     const qint32 n = qint32(LeadingNumber(entry->text().right(2)));
     mm->setFrom(n);
     mm->setTrack(n);
-    mm->setTo(TrackEnd(n, mm->TrackLength()));
+    // As the panel's refresh does: a range that would end before it starts (a file of 2 h 19 min or
+    // more) runs to the end instead; the length shown reads the bytes of the sum as it is.
+    mm->setTo(PlayRangeEnd(n, mm->TrackLength()));
     const qint32 s = TrackEnd(n, mm->TrackLength());
     song->setText(entry->text() + QLatin1String("  ") + TwoDigits(ByteOf(s, 1)) + u':'
                   + TwoDigits(ByteOf(s, 2)));

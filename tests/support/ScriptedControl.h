@@ -19,7 +19,12 @@ public:
     QHash<qint32, qint32> trackLengths; // by track; a missing track reads 0
     qint32 position = 0;
     int mode = ModeNotOpen;
-    bool openFails = false;             // "Open" leaves no device open
+    enum class OpenOutcome {
+        Opens,
+        Fails,      // at once: "Open" leaves no device open
+        FailsLater, // as a file found unplayable once read: under way (528) until, after the caller returns, OpenFailed
+    };
+    OpenOutcome openOutcome = OpenOutcome::Opens;
     QString albumTitle;                 // CD-Text
     QString albumPerformer;
     QHash<qint32, QString> trackTitles;
@@ -64,6 +69,8 @@ public:
     QString TrackPerformer(qint32 track) const override { return trackPerformers.value(track); }
 
 private:
+    void Open();
+
     QString deviceType;
     QString fileName;
     int timeFormat = FormatMilliseconds;
