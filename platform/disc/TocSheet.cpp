@@ -107,8 +107,7 @@ private:
     // A length, MM:SS:FF or samples; -1 when the next word is none.
     qint64 length();
     void skipBlock();
-    bool cdTextBlock(QString &title, QString &performer);
-    bool cdTextLanguage(bool first, QString &title, QString &performer);
+    bool cdTextLanguage(bool take, QString &title, QString &performer);
 
     // One statement from its keyword on, within `track`, or before the first track when it is null;
     // false when the sheet gives no disc.
@@ -180,9 +179,12 @@ void Parser::skipBlock()
     } while (depth > 0 && i < tokens.size());
 }
 
-// CD_TEXT { LANGUAGE_MAP { ... } LANGUAGE n { ... } ... }: only the first language's text is taken.
-bool Parser::cdTextBlock(QString &title, QString &performer)
+// CD_TEXT { LANGUAGE_MAP { ... } LANGUAGE n { ... } ... } of the track, or of the album before the
+// first: only the first language's text is taken.
+bool Parser::cdText(TocSheet::Track *track)
 {
+    QString &title = track ? track->title : sheet.title;
+    QString &performer = track ? track->performer : sheet.performer;
     ++i;
     if (i >= tokens.size() || tokens[i].kind != Token::Open)
         return fail("CD_TEXT without its block");
@@ -232,28 +234,13 @@ bool Parser::cdTextLanguage(bool take, QString &title, QString &performer)
 Parser::Statement Parser::statementOf(const QByteArray &keyword)
 {
     static constexpr std::pair<const char *, Statement> statements[]{
-        {"TRACK", &Parser::newTrack},
-        {"CATALOG", &Parser::catalog},
-        {"CD_DA", &Parser::flag},
-        {"CD_ROM", &Parser::flag},
-        {"CD_ROM_XA", &Parser::flag},
-        {"CD_I", &Parser::flag},
-        {"COPY", &Parser::flag},
-        {"PRE_EMPHASIS", &Parser::flag},
-        {"TWO_CHANNEL_AUDIO", &Parser::flag},
-        {"FOUR_CHANNEL_AUDIO", &Parser::flag},
-        {"NO", &Parser::noFlag},
-        {"ISRC", &Parser::isrc},
-        {"CD_TEXT", &Parser::cdText},
-        {"SILENCE", &Parser::silence},
-        {"ZERO", &Parser::silence},
-        {"FILE", &Parser::file},
-        {"AUDIOFILE", &Parser::file},
-        {"DATAFILE", &Parser::file},
-        {"START", &Parser::start},
-        {"PREGAP", &Parser::start},
-        {"INDEX", &Parser::index},
-    };
+        {"TRACK", &Parser::newTrack},  {"CATALOG", &Parser::catalog},     {"CD_DA", &Parser::flag},
+        {"CD_ROM", &Parser::flag},     {"CD_ROM_XA", &Parser::flag},      {"CD_I", &Parser::flag},
+        {"COPY", &Parser::flag},       {"PRE_EMPHASIS", &Parser::flag},   {"TWO_CHANNEL_AUDIO", &Parser::flag},
+        {"FOUR_CHANNEL_AUDIO", &Parser::flag}, {"NO", &Parser::noFlag},   {"ISRC", &Parser::isrc},
+        {"CD_TEXT", &Parser::cdText},  {"SILENCE", &Parser::silence},     {"ZERO", &Parser::silence},
+        {"FILE", &Parser::file},       {"AUDIOFILE", &Parser::file},      {"DATAFILE", &Parser::file},
+        {"START", &Parser::start},     {"PREGAP", &Parser::start},        {"INDEX", &Parser::index}};
     for (const auto &[word, statement] : statements) {
         if (keyword == word)
             return statement;
@@ -322,11 +309,6 @@ bool Parser::isrc(TocSheet::Track *track)
     if (atString())
         ++i;
     return true;
-}
-
-bool Parser::cdText(TocSheet::Track *track)
-{
-    return track ? cdTextBlock(track->title, track->performer) : cdTextBlock(sheet.title, sheet.performer);
 }
 
 // SILENCE or ZERO [mode] [subchannel] length
