@@ -3,6 +3,7 @@
 // child so that a parser fault on a damaged image ends only this process.
 #include "platform/disc/CdioLog.h"
 #include "platform/disc/CdioToc.h"
+#include "platform/disc/DiscTime.h"
 #include "platform/disc/TocText.h"
 
 #include <cdio/cdio.h>
@@ -20,7 +21,7 @@ namespace {
 // image's read path shows here too.
 bool audioReadable(CdIo_t *cdio, const DiscMedium::Toc &toc)
 {
-    std::vector<char> sector(DiscMedium::SectorBytes);
+    std::vector<char> sector(DiscTime::SectorBytes);
     for (const DiscMedium::Track &t : toc.tracks) {
         if (t.audio
             && (cdio_read_audio_sectors(cdio, sector.data(), lsn_t(t.firstSector), 1) != DRIVER_OP_SUCCESS

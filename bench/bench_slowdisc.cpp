@@ -11,6 +11,7 @@
 #include "StallMeter.h"
 #include "TestMedia.h"
 #include "platform/disc/DiscFactory.h"
+#include "platform/disc/DiscTime.h"
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
 #include "panel/ProcessSetup.h"
@@ -96,8 +97,9 @@ void printStalls(AudioCapture &capture)
 // into track 2, to music after it at the sink; -1 when none came in 20 s.
 double resumeMs(AudioCapture &capture, int badMs)
 {
-    const int first = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"))->toc().tracks[1].firstSector + 75;
-    const int end = first + badMs * 75 / 1000;
+    const int first = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"))->toc().tracks[1].firstSector
+                      + DiscTime::FramesPerSecond;
+    const int end = first + badMs * DiscTime::FramesPerSecond / 1000;
     auto device = CdDevice::open(std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")),
                                                               0, 20, QList<SlowMedium::Sectors>{{first, end}}, FailMs),
                                  capture.factory());
@@ -105,7 +107,7 @@ double resumeMs(AudioCapture &capture, int badMs)
         return -1;
     capture.clear();
     device->play(startOf(*device, 2), {});
-    const qint64 after = qint64(end - first + 75) * DiscMedium::SectorBytes;
+    const qint64 after = qint64(end - first + DiscTime::FramesPerSecond) * DiscTime::SectorBytes;
     // Music again: a sample past the stretch that is not silent.
     const auto back = [&] {
         const QByteArray played = capture.samples();

@@ -7,6 +7,7 @@
 #include "platform/device/DeviceControl.h"
 #include "platform/disc/DiscFactory.h"
 #include "platform/disc/DiscSource.h"
+#include "platform/disc/DiscTime.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <memory>
 
 using Numbers::ByteOf;
-using Numbers::PackMsf;
 using Numbers::PackTmsf;
 using Numbers::TrackEnd;
 
@@ -44,15 +44,10 @@ QList<TocEntry> cdInfoToc(const QString &cue)
     return toc;
 }
 
-qint32 msfOfFrames(int frames)
-{
-    return PackMsf(frames / 4500, frames / 75 % 60, frames % 75);
-}
-
 // Frames from the start of its track of a TMSF position.
 int framesIntoTrack(qint32 tmsf)
 {
-    return ByteOf(tmsf, 1) * 4500 + ByteOf(tmsf, 2) * 75 + ByteOf(tmsf, 3);
+    return int(DiscTime::framesAt(tmsf, 1));
 }
 
 } // namespace
@@ -67,7 +62,6 @@ private slots:
     void cleanup();
     void tocAgreesWithCdInfo_data();
     void tocAgreesWithCdInfo();
-    void timeFallsInItsFrame();
     void positionShowsTheFrameItFallsIn_data();
     void positionShowsTheFrameItFallsIn();
     void playsExactlyOneTrackAndStopsAtItsEnd();
@@ -143,23 +137,10 @@ void DeviceCdTest::tocAgreesWithCdInfo()
     QCOMPARE(mm->Tracks(), toc.size() - 1);
     for (int i = 0; i + 1 < toc.size(); ++i) {
         mm->setTrack(toc[i].track);
-        QCOMPARE(mm->TrackLength(), msfOfFrames(toc[i + 1].lsn - toc[i].lsn));
+        QCOMPARE(mm->TrackLength(), DiscTime::packedMsf(toc[i + 1].lsn - toc[i].lsn));
     }
     mm->setTrack(toc.size());
     QCOMPARE(mm->TrackLength(), 0);
-}
-
-void DeviceCdTest::timeFallsInItsFrame()
-{
-    // Every frame of the longest disc: its start (rounded down to the ns) is in it, the ns before is not.
-    constexpr qint64 LastFrame = 100 * 60 * 75;
-    for (qint64 frame = 1; frame <= LastFrame; ++frame) {
-        const qint64 start = CdDevice::timeOfFrame(frame);
-        if (CdDevice::frameOfTime(start) != frame || CdDevice::frameOfTime(start - 1) != frame - 1)
-            QFAIL(qPrintable(QStringLiteral("frame %1 starts at %2 ns").arg(frame).arg(start)));
-    }
-    QCOMPARE(CdDevice::frameOfTime(2 * GST_SECOND - 1), 149); // 0:01:74 until the second is over
-    QCOMPARE(CdDevice::frameOfTime(2 * GST_SECOND), 150);
 }
 
 void DeviceCdTest::positionShowsTheFrameItFallsIn_data()
@@ -220,8 +201,8 @@ void DeviceCdTest::playsExactlyOneTrackAndStopsAtItsEnd()
     QVERIFY(bin.open(QIODevice::ReadOnly));
     const int trackFrames = framesIntoTrack(end);
     const int trackStart = TestMedia::AudioTracks({1})[0].frames;
-    QVERIFY(bin.seek(qint64(trackStart) * TestMedia::BytesPerFrame));
-    const QByteArray expected = bin.read(qint64(trackFrames) * TestMedia::BytesPerFrame);
+    QVERIFY(bin.seek(qint64(trackStart) * DiscTime::SectorBytes));
+    const QByteArray expected = bin.read(qint64(trackFrames) * DiscTime::SectorBytes);
     const QByteArray played = capture.samples();
     QCOMPARE(played.size(), expected.size());
     QVERIFY2(played == expected, "the samples played are not track 2's");
@@ -272,8 +253,8 @@ void DeviceCdTest::seeksWhilePlayingLeaveTheLastRangeExact()
 
     QFile bin(folder.filePath(QStringLiteral("short.bin")));
     QVERIFY(bin.open(QIODevice::ReadOnly));
-    QVERIFY(bin.seek(qint64(TestMedia::AudioTracks({1})[0].frames) * TestMedia::BytesPerFrame));
-    const QByteArray track2 = bin.read(qint64(framesIntoTrack(end)) * TestMedia::BytesPerFrame);
+    QVERIFY(bin.seek(qint64(TestMedia::AudioTracks({1})[0].frames) * DiscTime::SectorBytes));
+    const QByteArray track2 = bin.read(qint64(framesIntoTrack(end)) * DiscTime::SectorBytes);
     QVERIFY2(capture.samples().endsWith(track2), "the last range did not play exactly track 2");
 }
 
@@ -410,10 +391,10 @@ void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
     QCOMPARE(sinkState(), GST_STATE_READY);
     QFile bin(folder.filePath(QStringLiteral("short.bin")));
     QVERIFY(bin.open(QIODevice::ReadOnly));
-    const qint64 trackBytes = qint64(TestMedia::AudioTracks({1})[0].frames) * TestMedia::BytesPerFrame;
-    const qint64 stopByte = qint64(framesIntoTrack(stopped)) * TestMedia::BytesPerFrame;
+    const qint64 trackBytes = qint64(TestMedia::AudioTracks({1})[0].frames) * DiscTime::SectorBytes;
+    const qint64 stopByte = qint64(framesIntoTrack(stopped)) * DiscTime::SectorBytes;
     const qint64 startByte = trackBytes - capture.samples().size();
-    QVERIFY2(startByte >= stopByte && startByte < stopByte + TestMedia::BytesPerFrame,
+    QVERIFY2(startByte >= stopByte && startByte < stopByte + DiscTime::SectorBytes,
              "the play did not start where the stop left the disc");
     QVERIFY(bin.seek(startByte));
     QVERIFY2(capture.samples() == bin.read(trackBytes - startByte), "the samples played are not track 1's");

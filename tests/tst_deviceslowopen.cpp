@@ -5,6 +5,7 @@
 #include "SlowMedium.h"
 #include "TestMedia.h"
 #include "platform/disc/DiscFactory.h"
+#include "platform/disc/DiscTime.h"
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
 #include "platform/device/DeviceControl.h"
@@ -112,7 +113,7 @@ void DeviceSlowOpenTest::cellClickOnADiscStillBeingReadPlaysThatTrackToItsEnd()
     QTRY_VERIFY_WITH_TIMEOUT(capture.frames() > 0, 20000); // sound, not Mode: a slow poll may miss a second of play
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 20000);
     QCOMPARE(mm->Position(), Numbers::PackTmsf(2, 0, 1, 10));
-    QCOMPARE(capture.frames(), qint64(85 * TestMedia::SamplesPerFrame));
+    QCOMPARE(capture.frames(), qint64(85 * DiscTime::SamplesPerSector));
     QVERIFY(capture.samples() == TestMedia::TrackSamples(2, 85));
 }
 

@@ -3,6 +3,7 @@
 #include "SlowMedium.h"
 #include "TestMedia.h"
 #include "platform/disc/DiscFactory.h"
+#include "platform/disc/DiscTime.h"
 #include "platform/device/CdDevice.h"
 #include "platform/disc/DiscSource.h"
 #include "platform/device/MediaControl.h"
@@ -81,7 +82,7 @@ const DiscMedium::Track *DiscSourceTest::openDevice(int index, int spinUpMs, int
 
 bool DiscSourceTest::playToTheEnd(const DiscMedium::Track &track)
 {
-    device->play(CdDevice::timeOfFrame(track.firstSector), CdDevice::timeOfFrame(track.endSector));
+    device->play(DiscTime::timeOfFrame(track.firstSector), DiscTime::timeOfFrame(track.endSector));
     if (device->mode() != MediaControl::ModePlaying && device->mode() != MediaControl::ModeSeeking)
         return false;
     return QTest::qWaitFor([this] { return device->mode() == MediaControl::ModeStopped; }, 20000);
@@ -90,9 +91,9 @@ bool DiscSourceTest::playToTheEnd(const DiscMedium::Track &track)
 QByteArray DiscSourceTest::stored(const DiscMedium::Track &track)
 {
     QFile bin(folder.filePath(QStringLiteral("disc.bin")));
-    if (!bin.open(QIODevice::ReadOnly) || !bin.seek(qint64(track.firstSector) * DiscMedium::SectorBytes))
+    if (!bin.open(QIODevice::ReadOnly) || !bin.seek(qint64(track.firstSector) * DiscTime::SectorBytes))
         return {};
-    return bin.read(qint64(track.endSector - track.firstSector) * DiscMedium::SectorBytes);
+    return bin.read(qint64(track.endSector - track.firstSector) * DiscTime::SectorBytes);
 }
 
 void DiscSourceTest::slowReadsPlayATrackWithoutAGap()
@@ -118,8 +119,8 @@ void DiscSourceTest::badRegionPlaysAsSilence()
     QVERIFY(track);
     QVERIFY2(playToTheEnd(*track), "the track did not end");
     QByteArray expected = stored(*track);
-    expected.replace(BadFrom * DiscMedium::SectorBytes, (BadTo - BadFrom) * DiscMedium::SectorBytes,
-                     QByteArray((BadTo - BadFrom) * DiscMedium::SectorBytes, '\0'));
+    expected.replace(BadFrom * DiscTime::SectorBytes, (BadTo - BadFrom) * DiscTime::SectorBytes,
+                     QByteArray((BadTo - BadFrom) * DiscTime::SectorBytes, '\0'));
     QCOMPARE(capture.samples().size(), expected.size());
     QVERIFY2(capture.samples() == expected, "silence is not where the bad region is, or only there");
 }
@@ -145,7 +146,7 @@ void DiscSourceTest::longBadRegionEndsTheTrack()
     QVERIFY(track);
     QVERIFY2(playToTheEnd(*track), "the track did not stop");
     const QByteArray played = capture.samples();
-    const QByteArray good = stored(*track).left(GoodSectors * DiscMedium::SectorBytes);
+    const QByteArray good = stored(*track).left(GoodSectors * DiscTime::SectorBytes);
     QVERIFY2(played.startsWith(good), "the readable start of the track did not play");
     QVERIFY2(played.size() < stored(*track).size(), "the track played to its end");
     QVERIFY2(played.mid(good.size()).count('\0') == played.size() - good.size(), "the bad region did not play as silence");
@@ -167,7 +168,7 @@ void DiscSourceTest::slowFailingReadsCostOnlyTheBadStretch()
     // Every sample keeps its place: the reader skipped ahead with silence, never shifting the music.
     QCOMPARE(played.size(), expected.size());
     // Each sector the disc's own or silent: what the reader was too late for, and the bad stretch itself.
-    constexpr qint64 Sector = DiscMedium::SectorBytes;
+    constexpr qint64 Sector = DiscTime::SectorBytes;
     const qint64 sectors = played.size() / Sector;
     QList<bool> heard;
     for (qint64 at = 0; at < sectors; ++at) {

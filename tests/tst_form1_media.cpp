@@ -8,6 +8,7 @@
 #include "panel/PanelColours.h"
 #include "platform/Numbers.h"
 #include "platform/desktop/DesktopLink.h"
+#include "platform/disc/DiscTime.h"
 #include "platform/device/DeviceControl.h"
 #include "tracklist/Form2.h"
 
@@ -72,8 +73,8 @@ class TestForm1Media : public QObject
         qint64 start = 0;
         for (int i = 0; i < n - 1; ++i)
             start += frames[i];
-        bin.seek(start * TestMedia::BytesPerFrame);
-        return bin.read(qint64(frames[n - 1]) * TestMedia::BytesPerFrame);
+        bin.seek(start * DiscTime::SectorBytes);
+        return bin.read(qint64(frames[n - 1]) * DiscTime::SectorBytes);
     }
 
 private slots:

@@ -1,6 +1,7 @@
 #include "MprisPlayer.h"
 
 #include "platform/Numbers.h"
+#include "platform/disc/DiscTime.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -11,18 +12,10 @@ using namespace Numbers;
 
 namespace {
 
-constexpr qint64 FramesPerSecond = 75;
-constexpr qint64 Million = 1000000;
-
+// A frame's start, rounded down to the microsecond.
 qint64 microsecondsOfFrames(qint64 frames)
 {
-    return frames * Million / FramesPerSecond;
-}
-
-// The frames of minutes, seconds and frames in bytes `first` to `first` + 2 of a packed value.
-qint64 framesAt(qint32 packed, int first)
-{
-    return (ByteOf(packed, first) * 60 + ByteOf(packed, first + 1)) * FramesPerSecond + ByteOf(packed, first + 2);
+    return DiscTime::timeOfFrame(frames) / 1000;
 }
 
 } // namespace
@@ -90,7 +83,7 @@ qint32 MprisPlayer::currentTrack() const
 qint64 MprisPlayer::length() const
 {
     if (tmsf())
-        return microsecondsOfFrames(framesAt(mm->TrackLengthOf(currentTrack()), 0));
+        return microsecondsOfFrames(DiscTime::framesAt(mm->TrackLengthOf(currentTrack()), 0));
     return qint64(mm->TrackLength()) * 1000;
 }
 
@@ -99,7 +92,7 @@ qlonglong MprisPlayer::Position() const
     if (!HasMedium())
         return 0;
     if (tmsf())
-        return microsecondsOfFrames(framesAt(mm->Position(), 1));
+        return microsecondsOfFrames(DiscTime::framesAt(mm->Position(), 1));
     return qint64(mm->Position()) * 1000;
 }
 
@@ -255,9 +248,7 @@ void MprisPlayer::seekTo(qint64 microseconds)
         return;
     if (tmsf()) {
         const qint32 track = currentTrack();
-        const qint64 frames = microseconds * FramesPerSecond / Million;
-        mm->setFrom(PackTmsf(track, int(frames / (60 * FramesPerSecond)), int(frames / FramesPerSecond % 60),
-                             int(frames % FramesPerSecond)));
+        mm->setFrom(DiscTime::packedTmsf(track, DiscTime::frameOfTime(microseconds * 1000)));
         mm->setTo(TrackEnd(track, mm->TrackLengthOf(track)));
     } else {
         mm->setFrom(qint32(microseconds / 1000));

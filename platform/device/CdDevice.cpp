@@ -2,6 +2,7 @@
 
 #include "platform/disc/DiscMedium.h"
 #include "platform/disc/DiscSource.h"
+#include "platform/disc/DiscTime.h"
 #include "MediaCodes.h"
 #include "platform/Numbers.h"
 
@@ -9,14 +10,6 @@
 #include <array>
 
 namespace {
-
-constexpr int FramesPerSecond = 75;
-
-qint32 packedLength(qint64 frames)
-{
-    return Numbers::PackMsf(int(frames / (60 * FramesPerSecond)), int(frames / FramesPerSecond % 60),
-                            int(frames % FramesPerSecond));
-}
 
 // Where a stopped disc waits: its first audio track, or its first track when it has none.
 const DiscMedium::Track &homeTrack(const DiscMedium::Toc &toc)
@@ -26,18 +19,6 @@ const DiscMedium::Track &homeTrack(const DiscMedium::Toc &toc)
 }
 
 } // namespace
-
-qint64 CdDevice::timeOfFrame(qint64 frame)
-{
-    return qint64(gst_util_uint64_scale(guint64(frame), GST_SECOND, FramesPerSecond));
-}
-
-qint64 CdDevice::frameOfTime(qint64 time)
-{
-    // Floor, except that a frame's own start, short of the exact time by under 1 ns
-    // (under 75 once multiplied), still maps onto that frame.
-    return (time * FramesPerSecond + FramesPerSecond - 1) / GST_SECOND;
-}
 
 std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, const SinkFactory &audioSink)
 {
@@ -87,8 +68,8 @@ void CdDevice::readToc()
     firstTrack = toc.tracks.first().number;
     QList<Track> tracks;
     for (const DiscMedium::Track &t : toc.tracks)
-        tracks.append({timeOfFrame(t.firstSector), timeOfFrame(t.endSector), t.audio});
-    const qint64 home = timeOfFrame(homeTrack(toc).firstSector);
+        tracks.append({DiscTime::timeOfFrame(t.firstSector), DiscTime::timeOfFrame(t.endSector), t.audio});
+    const qint64 home = DiscTime::timeOfFrame(homeTrack(toc).firstSector);
     setTracks(tracks, home);
     source->setRange(home, home);
 }
@@ -105,14 +86,12 @@ int CdDevice::naturalFormat() const
 
 qint32 CdDevice::lengthOf(const DiscMedium::Toc &toc, qint32 track, int format)
 {
-    const auto found = std::find_if(toc.tracks.begin(), toc.tracks.end(),
-                                    [track](const DiscMedium::Track &t) { return t.number == track; });
-    if (found == toc.tracks.end())
+    const DiscMedium::Track *found = toc.track(track);
+    if (!found)
         return 0;
-    const qint64 frames = found->endSector - found->firstSector;
     if (format == MediaCodes::FormatTmsf)
-        return packedLength(frames);
-    return qint32((timeOfFrame(found->endSector) - timeOfFrame(found->firstSector)) / GST_MSECOND);
+        return DiscTime::packedMsf(found->endSector - found->firstSector);
+    return qint32((DiscTime::timeOfFrame(found->endSector) - DiscTime::timeOfFrame(found->firstSector)) / GST_MSECOND);
 }
 
 qint32 CdDevice::homeOf(const DiscMedium::Toc &toc, int format)
@@ -120,7 +99,7 @@ qint32 CdDevice::homeOf(const DiscMedium::Toc &toc, int format)
     const DiscMedium::Track &home = homeTrack(toc);
     if (format == MediaCodes::FormatTmsf)
         return Numbers::PackTmsf(home.number, 0, 0, 0);
-    return qint32(timeOfFrame(home.firstSector) / GST_MSECOND);
+    return qint32(DiscTime::timeOfFrame(home.firstSector) / GST_MSECOND);
 }
 
 qint32 CdDevice::trackLength(qint32 track, int format) const
@@ -135,23 +114,20 @@ qint32 CdDevice::position(int format) const
     const Place here = place();
     if (format != MediaCodes::FormatTmsf)
         return qint32(here.time / GST_MSECOND);
-    const qint64 frames = frameOfTime(here.time) - frameOfTime(table()[here.track].start);
-    return Numbers::PackTmsf(firstTrack + here.track, int(frames / (60 * FramesPerSecond)),
-                             int(frames / FramesPerSecond % 60), int(frames % FramesPerSecond));
+    const qint64 frames = DiscTime::frameOfTime(here.time) - DiscTime::frameOfTime(table()[here.track].start);
+    return DiscTime::packedTmsf(firstTrack + here.track, frames);
 }
 
 std::optional<qint64> CdDevice::timeOf(qint32 value, int format) const
 {
     if (format != MediaCodes::FormatTmsf)
-        return value < 0 ? std::nullopt : std::optional(timeOfFrame(qint64(value) * FramesPerSecond / 1000));
+        return value < 0 ? std::nullopt : std::optional(DiscTime::timeOfFrame(qint64(value) * DiscTime::FramesPerSecond / 1000));
     const int index = Numbers::ByteOf(value, 0) - firstTrack;
     if (index < 0 || index >= table().size())
         return std::nullopt;
     if ((value & ~0xFF) == UnknownLength << 8)
         return table()[index].end;
-    const qint64 offset = qint64(Numbers::ByteOf(value, 1)) * 60 * FramesPerSecond
-                          + Numbers::ByteOf(value, 2) * FramesPerSecond + Numbers::ByteOf(value, 3);
-    return timeOfFrame(frameOfTime(table()[index].start) + offset);
+    return DiscTime::timeOfFrame(DiscTime::frameOfTime(table()[index].start) + DiscTime::framesAt(value, 1));
 }
 
 bool CdDevice::seek(qint64 start, qint64 end)
@@ -164,7 +140,7 @@ bool CdDevice::seek(qint64 start, qint64 end)
 
 qint64 CdDevice::steppedTime(qint64 time, int frames) const
 {
-    return timeOfFrame(frameOfTime(time) + frames);
+    return DiscTime::timeOfFrame(DiscTime::frameOfTime(time) + frames);
 }
 
 bool CdDevice::mediumChanged()

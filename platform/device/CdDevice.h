@@ -38,11 +38,6 @@ public:
     // The disc's table of contents with its CD-Text; none once ejected.
     const DiscMedium::Toc *toc() const { return medium ? &medium->toc() : nullptr; }
 
-    // A frame's start on the disc's timeline, rounded down to the nanosecond.
-    static qint64 timeOfFrame(qint64 frame);
-    // The frame a time falls in.
-    static qint64 frameOfTime(qint64 time);
-
 protected:
     bool seek(qint64 start, qint64 end) override;
     qint64 steppedTime(qint64 time, int frames) const override;

@@ -6,7 +6,7 @@
 
 bool DiscImage::Builder::add(qint64 samples, int file, qint64 from, bool audio)
 {
-    if (samples < 0 || length + samples > qint64(TocRules::MaxSectors) * SamplesPerSector)
+    if (samples < 0 || length + samples > qint64(TocRules::MaxSectors) * DiscTime::SamplesPerSector)
         return false;
     if (samples > 0)
         pieces.append({length, length + samples, file, from, audio});
@@ -30,8 +30,8 @@ bool DiscImage::readAudio(int sector, int count, char *data)
 {
     if (sector < 0 || count <= 0 || pieces.isEmpty() || sector + count > table.tracks.last().endSector)
         return false;
-    qint64 at = sector * SamplesPerSector;
-    qint64 left = count * SamplesPerSector;
+    qint64 at = qint64(sector) * DiscTime::SamplesPerSector;
+    qint64 left = qint64(count) * DiscTime::SamplesPerSector;
     for (const Piece &p : pieces) {
         if (p.end <= at)
             continue;

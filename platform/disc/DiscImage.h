@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiscMedium.h"
+#include "DiscTime.h"
 #include "SampleFile.h"
 
 #include <QList>
@@ -14,8 +15,6 @@
 class DiscImage : public DiscMedium
 {
 public:
-    static constexpr qint64 SamplesPerSector = SectorBytes / 4;
-
     // A stretch of the disc's timeline, in samples from its start.
     struct Piece {
         qint64 first;
@@ -33,9 +32,12 @@ public:
         bool add(qint64 samples, int file, qint64 from, bool audio);
         bool silence(qint64 samples) { return add(samples, -1, 0, true); }
         // Silence up to the next sector's start.
-        bool fillSector() { return silence((SamplesPerSector - length % SamplesPerSector) % SamplesPerSector); }
+        bool fillSector()
+        {
+            return silence((DiscTime::SamplesPerSector - length % DiscTime::SamplesPerSector) % DiscTime::SamplesPerSector);
+        }
         qint64 samples() const { return length; }
-        int sector() const { return int(length / SamplesPerSector); }
+        int sector() const { return int(length / DiscTime::SamplesPerSector); }
         // Takes the files over; the table must be sane.
         std::unique_ptr<DiscImage> build(const Toc &toc, std::vector<std::unique_ptr<SampleFile>> &&files);
 

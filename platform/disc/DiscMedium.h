@@ -10,8 +10,6 @@
 class DiscMedium
 {
 public:
-    static constexpr int SectorBytes = 2352;
-
     struct Track {
         int number;      // the disc's own track number
         int firstSector; // LSN of its first sector
@@ -26,12 +24,22 @@ public:
         QString title;   // the album's CD-Text; empty when absent
         QString performer;
         bool operator==(const Toc &) const = default;
+
+        // The track of that number; none when the disc has no such track.
+        const Track *track(int number) const
+        {
+            for (const Track &t : tracks) {
+                if (t.number == number)
+                    return &t;
+            }
+            return nullptr;
+        }
     };
 
     virtual ~DiscMedium() = default;
 
     virtual const Toc &toc() const = 0;
-    // Reads `count` raw audio sectors from `sector` into `data` (count * SectorBytes bytes); false on a read error.
+    // Reads `count` raw audio sectors from `sector` into `data` (count * DiscTime::SectorBytes bytes); false on a read error.
     virtual bool readAudio(int sector, int count, char *data) = 0;
     // A drive opens its tray; an image is only let go.
     virtual void eject() = 0;

@@ -1,5 +1,7 @@
 #include "DiscSource.h"
 
+#include "DiscTime.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -15,15 +17,15 @@ constexpr int SectorsPerRead = 32;
 constexpr int PieceSectors = 8;
 // Reads are pushed on in buffers of at most 8 sectors (107 ms), so that a change of
 // volume or mute reaches the sink as soon as it did with small reads.
-constexpr qint64 PushSamples = 8 * DiscSource::SamplesPerSector;
+constexpr qint64 PushSamples = 8 * DiscTime::SamplesPerSector;
 // Three seconds of audio unreadable in a row end the stream.
-constexpr qint64 GiveUpSamples = 3 * DiscSource::SampleRate;
+constexpr qint64 GiveUpSamples = 3 * DiscTime::SampleRate;
 // A reader fallen behind the sound skips this far past it, so that its next read comes in time.
-constexpr qint64 SkipLeadSamples = SectorsPerRead * DiscSource::SamplesPerSector;
+constexpr qint64 SkipLeadSamples = SectorsPerRead * DiscTime::SamplesPerSector;
 // The time a range's first read may take before its sound counts as due: a spin-up, a first bad sector.
 constexpr qint64 StartGraceNs = GST_SECOND;
 // The appsrc holds about a second of audio and asks for more when below three quarters of it.
-constexpr guint64 QueueBytes = guint64(DiscSource::SampleRate) * BytesPerSample;
+constexpr guint64 QueueBytes = guint64(DiscTime::SampleRate) * BytesPerSample;
 constexpr guint RefillPercent = 75;
 
 } // namespace
@@ -33,7 +35,7 @@ DiscSource::DiscSource(DiscMedium &medium, GstAppSrc *appsrc)
     , appsrc(GST_APP_SRC(gst_object_ref(appsrc)))
 {
     GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                        "interleaved", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, 2,
+                                        "interleaved", "rate", G_TYPE_INT, DiscTime::SampleRate, "channels", G_TYPE_INT, 2,
                                         nullptr);
     g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
                  "max-bytes", QueueBytes, "min-percent", RefillPercent, nullptr);
@@ -63,7 +65,7 @@ DiscSource::~DiscSource()
 qint64 DiscSource::sampleAt(qint64 time)
 {
     // Rounding up maps the time of a sector's start, itself rounded down, back onto that sector exactly.
-    return qint64(gst_util_uint64_scale_ceil(guint64(time), SampleRate, GST_SECOND));
+    return qint64(gst_util_uint64_scale_ceil(guint64(time), DiscTime::SampleRate, GST_SECOND));
 }
 
 void DiscSource::setRange(qint64 startTime, qint64 endTime)
@@ -125,7 +127,7 @@ void DiscSource::readLoop()
         const qint64 end = endSample;
         bool giveUp = first >= end;
         GstBuffer *buffer = nullptr;
-        qint64 count = std::min<qint64>(end - first, SectorsPerRead * SamplesPerSector - first % SamplesPerSector);
+        qint64 count = std::min<qint64>(end - first, SectorsPerRead * DiscTime::SamplesPerSector - first % DiscTime::SamplesPerSector);
         if (!giveUp) {
             // Asking the sink, as reading, waits on others: never under the lock.
             lock.unlock();
@@ -135,7 +137,7 @@ void DiscSource::readLoop()
                 // The sink has played past what is read: what it missed goes out as silence, to keep time.
                 count = std::min(end - first, sound - first + SkipLeadSamples);
                 giveUp = unreadableFrom >= 0 && unreadableUpTo(first, first + count);
-                const qint64 skipStart = first - first % SamplesPerSector;
+                const qint64 skipStart = first - first % DiscTime::SamplesPerSector;
                 if (!giveUp) {
                     buffer = gst_buffer_new_allocate(nullptr, gsize(first + count - skipStart) * BytesPerSample, nullptr);
                     gst_buffer_memset(buffer, 0, 0, gst_buffer_get_size(buffer));
@@ -164,9 +166,9 @@ void DiscSource::readLoop()
 
 GstBuffer *DiscSource::read(qint64 first, qint64 count, quint64 generation, bool &giveUp)
 {
-    const int sector = int(first / SamplesPerSector);
-    const int sectors = int((first % SamplesPerSector + count + SamplesPerSector - 1) / SamplesPerSector);
-    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, gsize(sectors) * DiscMedium::SectorBytes, nullptr);
+    const int sector = int(first / DiscTime::SamplesPerSector);
+    const int sectors = int((first % DiscTime::SamplesPerSector + count + DiscTime::SamplesPerSector - 1) / DiscTime::SamplesPerSector);
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, gsize(sectors) * DiscTime::SectorBytes, nullptr);
     GstMapInfo map;
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
     const bool current = readSectors(sector, sectors, reinterpret_cast<char *>(map.data), generation, giveUp);
@@ -180,15 +182,15 @@ GstBuffer *DiscSource::read(qint64 first, qint64 count, quint64 generation, bool
 
 void DiscSource::push(GstBuffer *sectors, qint64 first, qint64 count)
 {
-    const qint64 base = first - first % SamplesPerSector;
+    const qint64 base = first - first % DiscTime::SamplesPerSector;
     qint64 at = first;
     while (at < first + count) {
         const qint64 n = std::min(first + count - at, PushSamples - at % PushSamples);
         GstBuffer *piece = gst_buffer_copy_region(sectors, GST_BUFFER_COPY_MEMORY, gsize(at - base) * BytesPerSample,
                                                   gsize(n) * BytesPerSample);
-        GST_BUFFER_PTS(piece) = gst_util_uint64_scale(guint64(at), GST_SECOND, SampleRate);
+        GST_BUFFER_PTS(piece) = gst_util_uint64_scale(guint64(at), GST_SECOND, DiscTime::SampleRate);
         GST_BUFFER_DURATION(piece) =
-            gst_util_uint64_scale(guint64(at + n), GST_SECOND, SampleRate) - GST_BUFFER_PTS(piece);
+            gst_util_uint64_scale(guint64(at + n), GST_SECOND, DiscTime::SampleRate) - GST_BUFFER_PTS(piece);
         // A refused push (flushing) leaves the read position where it was; the next need-data follows the seek.
         if (gst_app_src_push_buffer(appsrc, piece) != GST_FLOW_OK) {
             wanted = false;
@@ -205,7 +207,7 @@ bool DiscSource::readSectors(int sector, int count, char *data, quint64 generati
     const bool read = readOnce(sector, count, data);
     // Until the sink tells where its sound is, it is taken to start a while after the range's first read.
     if (anchorSample < 0) {
-        anchorSample = qint64(sector) * SamplesPerSector;
+        anchorSample = qint64(sector) * DiscTime::SamplesPerSector;
         anchorTime = now() + StartGraceNs;
     }
     if (read) {
@@ -217,11 +219,11 @@ bool DiscSource::readSectors(int sector, int count, char *data, quint64 generati
     // skips on to the sound.
     const auto late = [&](int at) {
         const qint64 sound = soundAt(goodReadNs);
-        if (sound < 0 || sound <= qint64(at) * SamplesPerSector)
+        if (sound < 0 || sound <= qint64(at) * DiscTime::SamplesPerSector)
             return false;
-        std::memset(data + qint64(at - sector) * DiscMedium::SectorBytes, 0,
-                    size_t(sector + count - at) * DiscMedium::SectorBytes);
-        giveUp = unreadableUpTo(qint64(at) * SamplesPerSector, qint64(sector + count) * SamplesPerSector);
+        std::memset(data + qint64(at - sector) * DiscTime::SectorBytes, 0,
+                    size_t(sector + count - at) * DiscTime::SectorBytes);
+        giveUp = unreadableUpTo(qint64(at) * DiscTime::SamplesPerSector, qint64(sector + count) * DiscTime::SamplesPerSector);
         return true;
     };
     for (int done = 0; done < count; done += PieceSectors) {
@@ -230,7 +232,7 @@ bool DiscSource::readSectors(int sector, int count, char *data, quint64 generati
             return false;
         if (late(sector + done))
             return true;
-        if (readOnce(sector + done, pieceSectors, data + qint64(done) * DiscMedium::SectorBytes)) {
+        if (readOnce(sector + done, pieceSectors, data + qint64(done) * DiscTime::SectorBytes)) {
             unreadableFrom = -1;
             continue;
         }
@@ -239,13 +241,13 @@ bool DiscSource::readSectors(int sector, int count, char *data, quint64 generati
                 return false;
             if (late(s))
                 return true;
-            char *one = data + qint64(s - sector) * DiscMedium::SectorBytes;
+            char *one = data + qint64(s - sector) * DiscTime::SectorBytes;
             if (readOnce(s, 1, one)) {
                 unreadableFrom = -1;
                 continue;
             }
-            std::memset(one, 0, DiscMedium::SectorBytes);
-            if (unreadableUpTo(qint64(s) * SamplesPerSector, qint64(s + 1) * SamplesPerSector)) {
+            std::memset(one, 0, DiscTime::SectorBytes);
+            if (unreadableUpTo(qint64(s) * DiscTime::SamplesPerSector, qint64(s + 1) * DiscTime::SamplesPerSector)) {
                 giveUp = true;
                 return true;
             }
@@ -258,12 +260,12 @@ bool DiscSource::unreadableUpTo(qint64 first, qint64 end)
 {
     if (unreadableFrom < 0) {
         unreadableFrom = first;
-        qWarning("CD: sector %lld unreadable; playing silence in its place", first / SamplesPerSector);
+        qWarning("CD: sector %lld unreadable; playing silence in its place", first / DiscTime::SamplesPerSector);
     }
     if (end - unreadableFrom < GiveUpSamples)
         return false;
-    qWarning("CD: sectors %lld to %lld unreadable; the track stops there", unreadableFrom / SamplesPerSector,
-             (end - 1) / SamplesPerSector);
+    qWarning("CD: sectors %lld to %lld unreadable; the track stops there", unreadableFrom / DiscTime::SamplesPerSector,
+             (end - 1) / DiscTime::SamplesPerSector);
     return true;
 }
 
@@ -272,7 +274,7 @@ qint64 DiscSource::soundAt(qint64 aheadNs) const
     if (anchorSample < 0)
         return -1;
     return anchorSample + qint64(gst_util_uint64_scale(guint64(std::max<qint64>(0, now() + aheadNs - anchorTime)),
-                                                       SampleRate, GST_SECOND));
+                                                       DiscTime::SampleRate, GST_SECOND));
 }
 
 void DiscSource::anchorSound(qint64 next)
@@ -283,7 +285,7 @@ void DiscSource::anchorSound(qint64 next)
     gint64 position = -1;
     const bool told = gst_pad_peer_query_position(pad, GST_FORMAT_TIME, &position) && position >= 0;
     gst_object_unref(pad);
-    const qint64 sample = told ? qint64(gst_util_uint64_scale(guint64(position), SampleRate, GST_SECOND)) : -1;
+    const qint64 sample = told ? qint64(gst_util_uint64_scale(guint64(position), DiscTime::SampleRate, GST_SECOND)) : -1;
     if (sample < 0 || sample >= next)
         return;
     anchorSample = sample;

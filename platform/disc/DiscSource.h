@@ -23,9 +23,6 @@
 class DiscSource
 {
 public:
-    static constexpr int SampleRate = 44100;
-    static constexpr int SamplesPerSector = 588;
-
     // `medium` must outlive the source; `appsrc` gets its caps and callbacks here.
     DiscSource(DiscMedium &medium, GstAppSrc *appsrc);
     // The appsrc must be stopped: its callbacks are taken back here. Waits for

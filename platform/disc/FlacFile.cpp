@@ -1,5 +1,7 @@
 #include "FlacFile.h"
 
+#include "DiscTime.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -63,7 +65,7 @@ struct FlacFile::Callbacks {
         if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
             return;
         const auto &info = metadata->data.stream_info;
-        self->cdShaped = info.sample_rate == 44100 && info.channels == 2 && info.bits_per_sample == 16;
+        self->cdShaped = info.sample_rate == DiscTime::SampleRate && info.channels == 2 && info.bits_per_sample == 16;
         self->total = qint64(info.total_samples);
     }
     static void error(const FLAC__StreamDecoder *, FLAC__StreamDecoderErrorStatus, void *data)

@@ -1,5 +1,7 @@
 #include "PcmFile.h"
 
+#include "DiscTime.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -28,7 +30,7 @@ bool cdShaped(const QByteArray &format)
     const char *f = format.constData();
     const quint16 tag = le16(f);
     const bool pcm = tag == 1 || (tag == 0xFFFE && format.size() >= 26 && le16(f + 24) == 1);
-    return pcm && le16(f + 2) == 2 && le32(f + 4) == 44100 && le16(f + 14) == 16;
+    return pcm && le16(f + 2) == 2 && le32(f + 4) == DiscTime::SampleRate && le16(f + 14) == 16;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TocImage.h"
 
 #include "DiscImage.h"
+#include "DiscTime.h"
 #include "ImageFile.h"
 #include "SheetFiles.h"
 #include "TocRules.h"
@@ -9,8 +10,6 @@
 #include <QHash>
 
 namespace {
-
-constexpr qint64 SamplesPerSector = DiscImage::SamplesPerSector;
 
 // Lays the sheet's tracks out one after another, opening each file once.
 class Layout
@@ -31,6 +30,9 @@ private:
         int file;
         qint64 from;
     };
+    // The track's items, silence first when it starts past their end; false when the disc
+    // cannot be made, `cut` when it ends within the track.
+    bool lay(const TocSheet::Track &track, bool &cut);
     // False when the item cannot be laid out; `cut` when the disc ends within it.
     bool item(const TocSheet::Track &track, const TocSheet::Item &item, Piece &piece, bool &cut);
     // The file an item names, opened once: its index in files (audio only) and the samples it holds;
@@ -77,7 +79,7 @@ bool Layout::open(const QString &filePath, const TocSheet::Track &track, const T
 {
     if (!track.audio) {
         const ImageFile data(filePath);
-        held = (data.size() - item.byteOffset) / track.sectorBytes * SamplesPerSector;
+        held = (data.size() - item.byteOffset) / track.sectorBytes * DiscTime::SamplesPerSector;
         return data.isOpen();
     }
     const QString key = QStringLiteral("%1#%2%3").arg(filePath).arg(item.byteOffset).arg(item.swapped);
@@ -127,6 +129,30 @@ bool Layout::item(const TocSheet::Track &track, const TocSheet::Item &item, Piec
     return true;
 }
 
+bool Layout::lay(const TocSheet::Track &track, bool &cut)
+{
+    QList<Piece> pieces;
+    qint64 held = 0;
+    for (const TocSheet::Item &i : track.items) {
+        Piece piece;
+        if (!item(track, i, piece, cut))
+            return false;
+        pieces.append(piece);
+        held += piece.samples;
+        if (cut)
+            break;
+    }
+    if (!cut && track.start >= held) {
+        bend("a track starts past its data: the gap is silence before it");
+        pieces.prepend({track.start, -1, 0});
+    }
+    for (const Piece &piece : pieces) {
+        if (!add(piece.samples, piece.file, piece.from, track.audio))
+            return false;
+    }
+    return true;
+}
+
 std::unique_ptr<DiscMedium> Layout::run(const TocSheet &sheet)
 {
     DiscMedium::Toc toc{{}, sheet.title, sheet.performer};
@@ -134,24 +160,8 @@ std::unique_ptr<DiscMedium> Layout::run(const TocSheet &sheet)
     for (int t = 0; t < sheet.tracks.size() && !cut; ++t) {
         const TocSheet::Track &track = sheet.tracks[t];
         const qint64 first = disc.samples();
-        QList<Piece> pieces;
-        qint64 held = 0;
-        for (const TocSheet::Item &i : track.items) {
-            Piece piece;
-            if (!item(track, i, piece, cut))
-                return nullptr;
-            pieces.append(piece);
-            held += piece.samples;
-            if (cut)
-                break;
-        }
-        if (!cut && track.start >= held) {
-            bend("a track starts past its data: the gap is silence before it");
-            pieces.prepend({track.start, -1, 0});
-        }
-        for (const Piece &piece : pieces)
-            if (!add(piece.samples, piece.file, piece.from, track.audio))
-                return nullptr;
+        if (!lay(track, cut))
+            return nullptr;
         const qint64 start = first + std::max<qint64>(track.start, 0);
         if (!disc.fillSector() || (!cut && start >= disc.samples()))
             return refuse("a track starts past its end");
@@ -160,8 +170,8 @@ std::unique_ptr<DiscMedium> Layout::run(const TocSheet &sheet)
         if (start >= disc.samples())
             break;
         if (!toc.tracks.isEmpty())
-            toc.tracks.last().endSector = int(start / SamplesPerSector);
-        toc.tracks.append({t + 1, int(start / SamplesPerSector), disc.sector(), track.audio, track.title,
+            toc.tracks.last().endSector = int(start / DiscTime::SamplesPerSector);
+        toc.tracks.append({t + 1, int(start / DiscTime::SamplesPerSector), disc.sector(), track.audio, track.title,
                            track.performer});
     }
     if (named > 0 && there == 0)

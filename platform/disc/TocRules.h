@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiscMedium.h"
+#include "DiscTime.h"
 
 // What a table of contents must look like before anything plays from it,
 // whoever read it: a damaged image must not reach the player as nonsense.
@@ -8,7 +9,7 @@ class TocRules
 {
 public:
     // The longest disc there is: 100 minutes of sectors.
-    static constexpr int MaxSectors = 100 * 60 * 75;
+    static constexpr int MaxSectors = 100 * 60 * DiscTime::FramesPerSecond;
     static constexpr int MaxTracks = 99;
 
     // Tracks numbered one after another within 1 to 99, each at least a sector long, none overlapping, all on a disc.

@@ -1,6 +1,8 @@
 #include "TocSheet.h"
 
+#include "DiscTime.h"
 #include "SheetFiles.h"
+#include "TocRules.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -9,14 +11,31 @@
 
 namespace {
 
-constexpr qint64 SamplesPerSector = 588;
-constexpr int MaxTracks = 99;
-
 struct Token {
     enum Kind { Word, String, Open, Close } kind;
     QByteArray text;
     int line;
 };
+
+// The string whose opening quote is at `i`, escapes undone; `i` moves past its closing quote.
+// A string ends at the end of its line when it is never closed.
+QByteArray stringAt(const QByteArray &text, qsizetype &i)
+{
+    QByteArray s;
+    for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            s.append(text[i]);
+            continue;
+        }
+        // \ooo is a byte in octal; any other escaped character stands for itself.
+        int octal = 0, digits = 0;
+        while (digits < 3 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7')
+            octal = octal * 8 + (text[++i] - '0'), ++digits;
+        s.append(digits > 0 ? char(octal) : text[++i]);
+    }
+    ++i;
+    return s;
+}
 
 // The text as words, strings (escapes undone) and braces; // comments dropped.
 QList<Token> tokensOf(const QByteArray &text)
@@ -36,20 +55,7 @@ QList<Token> tokensOf(const QByteArray &text)
             tokens.append({c == '{' ? Token::Open : Token::Close, {}, line});
             ++i;
         } else if (c == '"') {
-            QByteArray s;
-            for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i) {
-                if (text[i] != '\\' || i + 1 >= text.size()) {
-                    s.append(text[i]);
-                    continue;
-                }
-                // \ooo is a byte in octal; any other escaped character stands for itself.
-                int octal = 0, digits = 0;
-                while (digits < 3 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7')
-                    octal = octal * 8 + (text[++i] - '0'), ++digits;
-                s.append(digits > 0 ? char(octal) : text[++i]);
-            }
-            ++i;
-            tokens.append({Token::String, s, line});
+            tokens.append({Token::String, stringAt(text, i), line});
         } else {
             const qsizetype from = i;
             while (i < text.size() && !QByteArrayView(" \t\r\n\f\v,{}\"").contains(text[i])
@@ -80,6 +86,7 @@ bool subChannel(const QByteArray &word)
     return word == "RW" || word == "RW_RAW";
 }
 
+// Reads the sheet statement by statement, each by the handler its keyword names.
 class Parser
 {
 public:
@@ -92,24 +99,38 @@ public:
     std::optional<TocSheet> run();
 
 private:
-    bool at(const char *word) const { return i < tokens.size() && tokens[i].kind == Token::Word && tokens[i].text == word; }
+    bool at(const char *word) const { return atWord() && tokens[i].text == word; }
     bool atString() const { return i < tokens.size() && tokens[i].kind == Token::String; }
     bool atWord() const { return i < tokens.size() && tokens[i].kind == Token::Word; }
     bool fail(const char *why);
     void note(const char *what);
     // A length, MM:SS:FF or samples; -1 when the next word is none.
     qint64 length();
-    bool cdText(QString &title, QString &performer);
     void skipBlock();
-    bool fileItem(TocSheet::Track &track, bool dataFile);
-    bool statement(TocSheet::Track *track);
+    bool cdTextLanguage(bool take, QString &title, QString &performer);
+
+    // One statement from its keyword on, within `track`, or before the first track when it is null;
+    // false when the sheet gives no disc.
+    using Statement = bool (Parser::*)(TocSheet::Track *track);
+    static Statement statementOf(const QByteArray &keyword);
+    bool statement();
+    bool newTrack(TocSheet::Track *);
+    bool catalog(TocSheet::Track *track);
+    bool flag(TocSheet::Track *);
+    bool noFlag(TocSheet::Track *);
+    bool isrc(TocSheet::Track *track);
+    bool cdText(TocSheet::Track *track);
+    bool silence(TocSheet::Track *track);
+    bool file(TocSheet::Track *track);
+    bool start(TocSheet::Track *track);
+    bool index(TocSheet::Track *track);
 
     const QList<Token> tokens;
     const QString name;
     qsizetype i = 0;
     bool failed = false;
     bool noted = false;
-    bool catalog = false;
+    bool catalogSeen = false;
     TocSheet sheet;
 };
 
@@ -131,7 +152,6 @@ void Parser::note(const char *what)
 
 qint64 Parser::length()
 {
-    static const QRegularExpression msf(QStringLiteral(R"(^(\d{1,3}):(\d{1,2}):(\d{1,2})$)"));
     static const QRegularExpression samples(QStringLiteral(R"(^\d{1,10}$)"));
     if (!atWord())
         return -1;
@@ -140,11 +160,11 @@ qint64 Parser::length()
         ++i;
         return word.toLongLong();
     }
-    const QRegularExpressionMatch m = msf.match(word);
-    if (!m.hasMatch() || m.captured(2).toInt() >= 60 || m.captured(3).toInt() >= 75)
+    const int frames = DiscTime::parse(word);
+    if (frames < 0)
         return -1;
     ++i;
-    return ((m.captured(1).toLongLong() * 60 + m.captured(2).toInt()) * 75 + m.captured(3).toInt()) * SamplesPerSector;
+    return qint64(frames) * DiscTime::SamplesPerSector;
 }
 
 void Parser::skipBlock()
@@ -159,13 +179,17 @@ void Parser::skipBlock()
     } while (depth > 0 && i < tokens.size());
 }
 
-bool Parser::cdText(QString &title, QString &performer)
+// CD_TEXT { LANGUAGE_MAP { ... } LANGUAGE n { ... } ... } of the track, or of the album before the
+// first: only the first language's text is taken.
+bool Parser::cdText(TocSheet::Track *track)
 {
+    QString &title = track ? track->title : sheet.title;
+    QString &performer = track ? track->performer : sheet.performer;
     ++i;
     if (i >= tokens.size() || tokens[i].kind != Token::Open)
         return fail("CD_TEXT without its block");
     ++i;
-    bool first = true; // only the first language's text is taken
+    bool first = true;
     while (i < tokens.size() && tokens[i].kind != Token::Close) {
         if (at("LANGUAGE_MAP")) {
             ++i;
@@ -173,24 +197,8 @@ bool Parser::cdText(QString &title, QString &performer)
                 skipBlock();
             continue;
         }
-        if (!at("LANGUAGE") || i + 2 >= tokens.size() || tokens[i + 2].kind != Token::Open)
-            return fail("malformed CD_TEXT");
-        i += 3;
-        while (i < tokens.size() && tokens[i].kind != Token::Close) {
-            const QByteArray key = tokens[i].text;
-            const bool word = tokens[i].kind == Token::Word;
-            ++i;
-            if (i < tokens.size() && tokens[i].kind == Token::Open) {
-                skipBlock();
-            } else if (word && atString()) {
-                if (first && (key == "TITLE" || key == "PERFORMER"))
-                    (key == "TITLE" ? title : performer) = SheetFiles::decode(tokens[i].text);
-                ++i;
-            } else {
-                return fail("malformed CD_TEXT item");
-            }
-        }
-        ++i;
+        if (!cdTextLanguage(first, title, performer))
+            return false;
         first = false;
     }
     if (i >= tokens.size())
@@ -199,8 +207,133 @@ bool Parser::cdText(QString &title, QString &performer)
     return true;
 }
 
-bool Parser::fileItem(TocSheet::Track &track, bool dataFile)
+// LANGUAGE n { KEY "text" KEY { bytes } ... }, its TITLE and PERFORMER taken when `take`.
+bool Parser::cdTextLanguage(bool take, QString &title, QString &performer)
 {
+    if (!at("LANGUAGE") || i + 2 >= tokens.size() || tokens[i + 2].kind != Token::Open)
+        return fail("malformed CD_TEXT");
+    i += 3;
+    while (i < tokens.size() && tokens[i].kind != Token::Close) {
+        const QByteArray key = tokens[i].text;
+        const bool word = tokens[i].kind == Token::Word;
+        ++i;
+        if (i < tokens.size() && tokens[i].kind == Token::Open) {
+            skipBlock();
+        } else if (word && atString()) {
+            if (take && (key == "TITLE" || key == "PERFORMER"))
+                (key == "TITLE" ? title : performer) = SheetFiles::decode(tokens[i].text);
+            ++i;
+        } else {
+            return fail("malformed CD_TEXT item");
+        }
+    }
+    ++i;
+    return true;
+}
+
+Parser::Statement Parser::statementOf(const QByteArray &keyword)
+{
+    static constexpr std::pair<const char *, Statement> statements[]{
+        {"TRACK", &Parser::newTrack},  {"CATALOG", &Parser::catalog},     {"CD_DA", &Parser::flag},
+        {"CD_ROM", &Parser::flag},     {"CD_ROM_XA", &Parser::flag},      {"CD_I", &Parser::flag},
+        {"COPY", &Parser::flag},       {"PRE_EMPHASIS", &Parser::flag},   {"TWO_CHANNEL_AUDIO", &Parser::flag},
+        {"FOUR_CHANNEL_AUDIO", &Parser::flag}, {"NO", &Parser::noFlag},   {"ISRC", &Parser::isrc},
+        {"CD_TEXT", &Parser::cdText},  {"SILENCE", &Parser::silence},     {"ZERO", &Parser::silence},
+        {"FILE", &Parser::file},       {"AUDIOFILE", &Parser::file},      {"DATAFILE", &Parser::file},
+        {"START", &Parser::start},     {"PREGAP", &Parser::start},        {"INDEX", &Parser::index}};
+    for (const auto &[word, statement] : statements) {
+        if (keyword == word)
+            return statement;
+    }
+    return nullptr;
+}
+
+bool Parser::statement()
+{
+    const Statement statement = atWord() ? statementOf(tokens[i].text) : nullptr;
+    if (!statement)
+        return fail("an unknown statement");
+    return (this->*statement)(sheet.tracks.isEmpty() ? nullptr : &sheet.tracks.last());
+}
+
+// TRACK mode [RW | RW_RAW]
+bool Parser::newTrack(TocSheet::Track *)
+{
+    ++i;
+    const int bytes = atWord() ? sectorBytesOf(tokens[i].text) : 0;
+    if (bytes == 0)
+        return fail("a track of no known mode");
+    if (sheet.tracks.size() >= TocRules::MaxTracks)
+        return fail("more than 99 tracks");
+    sheet.tracks.append({tokens[i].text == "AUDIO", bytes, {}, -1, {}, {}, {}});
+    ++i;
+    if (atWord() && subChannel(tokens[i].text)) {
+        sheet.tracks.last().sectorBytes += 96;
+        ++i;
+    }
+    return true;
+}
+
+// CATALOG "number", once, before the first track.
+bool Parser::catalog(TocSheet::Track *track)
+{
+    if (catalogSeen || track)
+        note("a repeated or misplaced CATALOG");
+    catalogSeen = true;
+    ++i;
+    if (atString())
+        ++i;
+    return true;
+}
+
+// A disc type or a track's flag, which nothing here depends on.
+bool Parser::flag(TocSheet::Track *)
+{
+    ++i;
+    return true;
+}
+
+// NO COPY, NO PRE_EMPHASIS
+bool Parser::noFlag(TocSheet::Track *)
+{
+    i += 2;
+    return true;
+}
+
+// ISRC "code" within a track.
+bool Parser::isrc(TocSheet::Track *track)
+{
+    if (!track)
+        note("ISRC outside a track");
+    ++i;
+    if (atString())
+        ++i;
+    return true;
+}
+
+// SILENCE or ZERO [mode] [subchannel] length
+bool Parser::silence(TocSheet::Track *track)
+{
+    if (!track) {
+        note("audio before any TRACK");
+        return fail("audio before any TRACK");
+    }
+    ++i;
+    while (atWord() && (sectorBytesOf(tokens[i].text) || subChannel(tokens[i].text)))
+        ++i;
+    const qint64 samples = length();
+    if (samples < 0)
+        return fail("malformed length");
+    track->items.append({{}, 0, 0, samples, false});
+    return true;
+}
+
+// FILE or AUDIOFILE "name" [SWAP] [#offset] start [length]; DATAFILE "name" [#offset] [length]
+bool Parser::file(TocSheet::Track *track)
+{
+    if (!track)
+        return fail("a file before any TRACK");
+    const bool dataFile = at("DATAFILE");
     ++i;
     if (!atString())
         return fail("file statement without a name");
@@ -228,118 +361,52 @@ bool Parser::fileItem(TocSheet::Track &track, bool dataFile)
         if (item.length < 0)
             return fail("malformed length");
     }
-    track.items.append(item);
+    track->items.append(item);
     return true;
 }
 
-// One statement within a track, or before the first when `track` is null.
-bool Parser::statement(TocSheet::Track *track)
+// START [length]: where the track's audio begins after its pregap; PREGAP length: that much silence first.
+bool Parser::start(TocSheet::Track *track)
 {
-    const auto inTrack = [&](const char *what) {
-        if (!track)
-            note(what);
-        return track != nullptr;
-    };
-    if (at("CATALOG")) {
-        if (catalog || track)
-            note("a repeated or misplaced CATALOG");
-        catalog = true;
-        ++i;
-        if (atString())
-            ++i;
-        return true;
-    }
-    if (at("CD_DA") || at("CD_ROM") || at("CD_ROM_XA") || at("CD_I") || at("COPY") || at("PRE_EMPHASIS")
-        || at("TWO_CHANNEL_AUDIO") || at("FOUR_CHANNEL_AUDIO")) {
-        ++i;
-        return true;
-    }
-    if (at("NO")) {
-        i += 2;
-        return true;
-    }
-    if (at("ISRC")) {
-        inTrack("ISRC outside a track");
-        ++i;
-        if (atString())
-            ++i;
-        return true;
-    }
-    if (at("CD_TEXT"))
-        return track ? cdText(track->title, track->performer) : cdText(sheet.title, sheet.performer);
-    if (at("SILENCE") || at("ZERO")) {
-        if (!inTrack("audio before any TRACK"))
-            return fail("audio before any TRACK");
-        ++i;
-        while (atWord() && (sectorBytesOf(tokens[i].text) || subChannel(tokens[i].text)))
-            ++i;
-        const qint64 samples = length();
-        if (samples < 0)
-            return fail("malformed length");
-        track->items.append({{}, 0, 0, samples, false});
-        return true;
-    }
-    if (at("FILE") || at("AUDIOFILE") || at("DATAFILE")) {
-        if (!track)
-            return fail("a file before any TRACK");
-        return fileItem(*track, at("DATAFILE"));
-    }
-    if (at("START") || at("PREGAP")) {
-        if (!track)
-            return fail("START or PREGAP before any TRACK");
-        const bool pregap = at("PREGAP");
-        ++i;
-        qint64 sum = 0;
-        for (const TocSheet::Item &item : track->items)
-            sum += item.length;
-        const qint64 given = length();
-        if (track->start >= 0 || (pregap && (given < 0 || !track->items.isEmpty())))
-            return fail("a second START, or PREGAP after the track's audio");
-        if (pregap)
-            track->items.append({{}, 0, 0, given, false});
-        // START alone marks the audio so far; an item of unknown length makes the mark unknowable.
-        track->start = given >= 0 ? given : sum;
-        if (!pregap && given < 0 && std::any_of(track->items.cbegin(), track->items.cend(),
-                                                [](const TocSheet::Item &item) { return item.length < 0; }))
-            return fail("START after a file of unknown length");
-        return true;
-    }
-    if (at("INDEX")) {
-        if (!track)
-            return fail("INDEX before any TRACK");
-        ++i;
-        const qint64 index = length();
-        if (index <= 0 || (!track->indexes.isEmpty() && index <= track->indexes.last()))
-            return fail("index not ascending");
-        track->indexes.append(index);
-        return true;
-    }
-    return fail("an unknown statement");
+    if (!track)
+        return fail("START or PREGAP before any TRACK");
+    const bool pregap = at("PREGAP");
+    ++i;
+    qint64 sum = 0;
+    for (const TocSheet::Item &item : track->items)
+        sum += item.length;
+    const qint64 given = length();
+    if (track->start >= 0 || (pregap && (given < 0 || !track->items.isEmpty())))
+        return fail("a second START, or PREGAP after the track's audio");
+    if (pregap)
+        track->items.append({{}, 0, 0, given, false});
+    // START alone marks the audio so far; an item of unknown length makes the mark unknowable.
+    track->start = given >= 0 ? given : sum;
+    if (!pregap && given < 0
+        && std::any_of(track->items.cbegin(), track->items.cend(), [](const TocSheet::Item &item) { return item.length < 0; }))
+        return fail("START after a file of unknown length");
+    return true;
+}
+
+// INDEX length, from the track's start, each past the one before.
+bool Parser::index(TocSheet::Track *track)
+{
+    if (!track)
+        return fail("INDEX before any TRACK");
+    ++i;
+    const qint64 index = length();
+    if (index <= 0 || (!track->indexes.isEmpty() && index <= track->indexes.last()))
+        return fail("index not ascending");
+    track->indexes.append(index);
+    return true;
 }
 
 std::optional<TocSheet> Parser::run()
 {
-    while (i < tokens.size() && !failed) {
-        if (at("TRACK")) {
-            ++i;
-            const int bytes = atWord() ? sectorBytesOf(tokens[i].text) : 0;
-            if (bytes == 0)
-                return fail("a track of no known mode"), std::nullopt;
-            if (sheet.tracks.size() >= MaxTracks)
-                return fail("more than 99 tracks"), std::nullopt;
-            sheet.tracks.append({tokens[i].text == "AUDIO", bytes, {}, -1, {}, {}, {}});
-            ++i;
-            if (atWord() && subChannel(tokens[i].text)) {
-                sheet.tracks.last().sectorBytes += 96;
-                ++i;
-            }
-            continue;
-        }
-        if (!statement(sheet.tracks.isEmpty() ? nullptr : &sheet.tracks.last()))
+    while (i < tokens.size()) {
+        if (!statement())
             return std::nullopt;
     }
-    if (failed)
-        return std::nullopt;
     if (sheet.tracks.isEmpty())
         return fail("no track"), std::nullopt;
     return sheet;

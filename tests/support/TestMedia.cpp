@@ -1,5 +1,7 @@
 #include "TestMedia.h"
 
+#include "platform/disc/DiscTime.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -138,12 +140,6 @@ QByteArray WaveFormat(WaveVariant variant, int sampleRate)
     return format;
 }
 
-QString Msf(int frames)
-{
-    return QString::asprintf("%02d:%02d:%02d", frames / (60 * FramesPerSecond), frames / FramesPerSecond % 60,
-                             frames % FramesPerSecond);
-}
-
 } // namespace
 
 double TrackFrequency(int track)
@@ -213,7 +209,7 @@ bool WriteFlac(const QString &path, const QByteArray &pcm, int sampleRate)
 
 QByteArray GapSamples(int track, int frames)
 {
-    return SinePcm(qint64(frames) * SamplesPerFrame, TrackFrequency(track) * 1.5);
+    return SinePcm(qint64(frames) * DiscTime::SamplesPerSector, TrackFrequency(track) * 1.5);
 }
 
 QByteArray SplitDiscSamples(const QList<int> &frames, int gapFrames, GapStyle style, int tailSamples)
@@ -221,7 +217,8 @@ QByteArray SplitDiscSamples(const QList<int> &frames, int gapFrames, GapStyle st
     QByteArray disc;
     for (int n = 1; n <= frames.size(); ++n) {
         if (n > 1)
-            disc += style == GapStyle::Left ? QByteArray(gapFrames * BytesPerFrame, '\0') : GapSamples(n, gapFrames);
+            disc += style == GapStyle::Left ? QByteArray(gapFrames * DiscTime::SectorBytes, '\0')
+                                            : GapSamples(n, gapFrames);
         disc += TrackSamples(n, frames[n - 1]);
     }
     return disc + SinePcm(tailSamples, 1000.0);
@@ -251,17 +248,17 @@ QString WriteSplitDisc(const QString &folder, const QString &base, const QList<i
         }
         cue += QString::asprintf("  TRACK %02d AUDIO\n    TITLE \"Track %d\"\n", n, n);
         if (n > 1 && style == GapStyle::Left)
-            cue += QStringLiteral("    PREGAP ") + Msf(gapFrames) + QLatin1Char('\n');
+            cue += QStringLiteral("    PREGAP ") + DiscTime::text(gapFrames) + QLatin1Char('\n');
         if (n > 1 && style != GapStyle::Left) {
-            cue += QStringLiteral("    INDEX 00 ") + Msf(int((style == GapStyle::Appended ? files[n - 2] : own).size()
-                                                             / BytesPerFrame) - (style == GapStyle::Appended ? gapFrames : 0))
-                   + QLatin1Char('\n');
+            const QByteArray &gapFile = style == GapStyle::Appended ? files[n - 2] : own;
+            const int gapStart = int(gapFile.size() / DiscTime::SectorBytes) - (style == GapStyle::Appended ? gapFrames : 0);
+            cue += QStringLiteral("    INDEX 00 ") + DiscTime::text(gapStart) + QLatin1Char('\n');
             if (style == GapStyle::Appended)
                 cue += fileLine(n);
             if (style != GapStyle::Appended)
                 own += gap;
         }
-        cue += QStringLiteral("    INDEX 01 ") + Msf(int(own.size() / BytesPerFrame)) + QLatin1Char('\n');
+        cue += QStringLiteral("    INDEX 01 ") + DiscTime::text(int(own.size() / DiscTime::SectorBytes)) + QLatin1Char('\n');
         own += audio;
     }
     files.last() += SinePcm(tailSamples, 1000.0);
@@ -349,7 +346,7 @@ bool WriteAvi(const QString &path, int milliseconds, bool withSound)
 
 QByteArray TrackSamples(int track, int frames)
 {
-    return SinePcm(qint64(frames) * SamplesPerFrame, TrackFrequency(track));
+    return SinePcm(qint64(frames) * DiscTime::SamplesPerSector, TrackFrequency(track));
 }
 
 QString WriteDiscImage(const QString &folder, const QString &base, const QList<DiscTrack> &tracks)
@@ -362,24 +359,25 @@ QString WriteDiscImage(const QString &folder, const QString &base, const QList<D
         const int number = i + 1;
         const DiscTrack &t = tracks[i];
         cue += QString::asprintf("  TRACK %02d %s\n    INDEX 01 ", number, t.data ? "MODE1/2352" : "AUDIO")
-               + Msf(start) + QLatin1Char('\n');
+               + DiscTime::text(start) + QLatin1Char('\n');
         if (t.data) {
             // Mode 1 sectors: sync pattern, header, zero user data.
             for (int f = 0; f < t.frames; ++f) {
-                QByteArray sector(BytesPerFrame, '\0');
+                QByteArray sector(DiscTime::SectorBytes, '\0');
                 sector[0] = '\x00';
                 for (int k = 1; k <= 10; ++k)
                     sector[k] = '\xFF';
                 const int address = start + f + 150;
                 auto bcd = [](int v) { return char((v / 10) << 4 | (v % 10)); };
-                sector[12] = bcd(address / (60 * FramesPerSecond));
-                sector[13] = bcd(address / FramesPerSecond % 60);
-                sector[14] = bcd(address % FramesPerSecond);
+                const DiscTime::Msf msf = DiscTime::split(address);
+                sector[12] = bcd(msf.minutes);
+                sector[13] = bcd(msf.seconds);
+                sector[14] = bcd(msf.frames);
                 sector[15] = 1;
                 bin.append(sector);
             }
         } else {
-            bin.append(SinePcm(qint64(t.frames) * SamplesPerFrame, TrackFrequency(number)));
+            bin.append(SinePcm(qint64(t.frames) * DiscTime::SamplesPerSector, TrackFrequency(number)));
         }
         start += t.frames;
     }
@@ -396,7 +394,7 @@ QString WriteDiscImagePerTrack(const QString &folder, const QString &base, const
         const int number = i + 1;
         const QString bin = QString::asprintf("%s %02d.bin", qPrintable(base), number);
         if (!WriteFile(QDir(folder).filePath(bin),
-                       SinePcm(qint64(tracks[i].frames) * SamplesPerFrame, TrackFrequency(number))))
+                       SinePcm(qint64(tracks[i].frames) * DiscTime::SamplesPerSector, TrackFrequency(number))))
             return {};
         cue += QStringLiteral("FILE \"%1\" BINARY\n").arg(bin)
                + QString::asprintf("  TRACK %02d AUDIO\n    INDEX 01 00:00:00\n", number);
@@ -413,8 +411,8 @@ QString WriteTocImage(const QString &folder, const QString &base, const QList<in
     QString toc = QStringLiteral("CD_DA\n");
     int start = 0;
     for (int i = 0; i < trackFrames.size(); ++i) {
-        pcm.append(SinePcm(qint64(trackFrames[i]) * SamplesPerFrame, TrackFrequency(i + 1)));
-        toc += QStringLiteral("\nTRACK AUDIO\nFILE \"%1\" %2 %3\n").arg(raw, Msf(start), Msf(trackFrames[i]));
+        pcm.append(SinePcm(qint64(trackFrames[i]) * DiscTime::SamplesPerSector, TrackFrequency(i + 1)));
+        toc += QStringLiteral("\nTRACK AUDIO\nFILE \"%1\" %2 %3\n").arg(raw, DiscTime::text(start), DiscTime::text(trackFrames[i]));
         start += trackFrames[i];
     }
     const QString tocPath = QDir(folder).filePath(base + QStringLiteral(".toc"));
@@ -440,7 +438,7 @@ QList<DiscTrack> AudioTracks(const QList<int> &seconds, int extraFrames)
 {
     QList<DiscTrack> tracks;
     for (int s : seconds)
-        tracks.append(DiscTrack{s * FramesPerSecond + extraFrames});
+        tracks.append(DiscTrack{s * DiscTime::FramesPerSecond + extraFrames});
     return tracks;
 }
 
@@ -476,7 +474,7 @@ bool WriteStandardSet(const QString &folder)
     QDir().mkpath(folder);
     const QDir dir(folder);
     QList<int> tenSeconds(10, 1), twentySeconds(20, 1);
-    QList<DiscTrack> dataDisc{{4 * FramesPerSecond, true}};
+    QList<DiscTrack> dataDisc{{4 * DiscTime::FramesPerSecond, true}};
     dataDisc.append(AudioTracks({3, 2}));
     return !WriteDiscImage(folder, QStringLiteral("disc5"), AudioTracks({4, 3, 5, 2, 3})).isEmpty()
            && !WriteDiscImage(folder, QStringLiteral("disc10"), AudioTracks(tenSeconds)).isEmpty()

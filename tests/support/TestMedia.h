@@ -8,9 +8,6 @@
 namespace TestMedia {
 
 constexpr int SampleRate = 44100;
-constexpr int FramesPerSecond = 75;    // CD sectors per second
-constexpr int SamplesPerFrame = 588;   // stereo samples per CD sector
-constexpr int BytesPerFrame = 2352;
 
 struct DiscTrack {
     int frames;        // length in CD frames (1/75 s)
