@@ -95,7 +95,6 @@ signals:
 
 private:
     struct Opening;
-    struct Teardowns;
 
     static std::unique_ptr<MediaDevice> makeDevice(const Opening &job);
     QString discPlace() const;
@@ -110,7 +109,7 @@ private:
     // Carries the verb out on the open device now, or keeps it for the device being made.
     void whenReady(std::function<void(MediaDevice &)> verb);
     void onWorker(std::function<void()> work);
-    // Hands the device to a thread of its own to be ejected (when asked) and freed.
+    // Hands the device to its pipeline's owner to be ejected (when asked) and freed.
     void dispose(std::unique_ptr<MediaDevice> device, bool eject);
     // Work that may wait on a medium and that nothing waits for, except shutDown.
     void onThreadOfItsOwn(std::function<void()> work);
@@ -119,7 +118,6 @@ private:
     QObject workerContext;
     bool endingWorker = false;
     DiscWatch *watch; // lives on the worker
-    std::shared_ptr<Teardowns> teardowns;
     SinkFactory audioSink;
     SinkFactory videoSink;
     DiscOpener discOpener;
