@@ -154,7 +154,13 @@ bool MediaDevice::preroll()
         for (GstClockTime waited = 0; waited < PrerollLimit && !stage.failed; waited += PrerollSlice) {
             const GstStateChangeReturn state = gst_element_get_state(stage.pipeline, nullptr, nullptr, PrerollSlice);
             if (state != GST_STATE_CHANGE_ASYNC) {
-                prerolled.set_value(state == GST_STATE_CHANGE_SUCCESS && !stage.failed);
+                const bool done = state == GST_STATE_CHANGE_SUCCESS && !stage.failed;
+                // Idle before the device is handed out, as it will be whenever it stops.
+                if (done && stage.idleSource) {
+                    stage.idleInReady = true;
+                    gst_element_set_state(stage.pipeline, GST_STATE_READY);
+                }
+                prerolled.set_value(done);
                 return;
             }
         }
