@@ -24,9 +24,10 @@ using SinkFactory = std::function<GstElement *()>;
 //
 // The sound server's client mainloop is one for every pulsesink of the process;
 // a sink holds it from READY on, the last one to leave READY frees it, and a
-// sink's mute reaches it unguarded. So the mute is set only on the pipeline's
-// owner and only while the pipeline is at least READY (its sink then holds the
-// mainloop itself): another device's teardown can never free it under the mute.
+// sink reaches it unguarded (its mute, a caps query from a streaming thread).
+// So the process keeps one pulsesink in READY from the first one on, and the
+// mainloop is never freed under another device; besides, the mute is set only
+// on the pipeline's owner, while the pipeline is at least READY.
 class MediaDevice : public QObject
 {
     Q_OBJECT
@@ -94,7 +95,7 @@ protected:
     // thread runs and no sound-server stream stays open.
     MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *idleSource = nullptr);
 
-    // Brings the pipeline to PAUSED and waits a bounded time for it; false when it fails. On the worker only.
+    // Brings the pipeline to PAUSED, waiting a bounded time for it, then lets it idle; false when it fails. On the worker only.
     bool preroll();
     // Not playing: the pipeline waits in PAUSED, or in READY with an idle source.
     void idle();
