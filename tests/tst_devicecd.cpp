@@ -378,7 +378,8 @@ void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
     mm->setCommand(QStringLiteral("Pause"));
     QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_PAUSED, 10000);
     mm->setCommand(QStringLiteral("Stop"));
-    QCOMPARE(sinkState(), GST_STATE_READY);
+    // The pipeline's owner carries the stop out, after the verb returned.
+    QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_READY, 10000);
     const qint32 stopped = mm->Position();
     QCOMPARE(ByteOf(stopped, 0), 1);
 
@@ -388,7 +389,7 @@ void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
     mm->setTo(TrackEnd(1, mm->TrackLength()));
     mm->setCommand(QStringLiteral("Play"));
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
-    QCOMPARE(sinkState(), GST_STATE_READY);
+    QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_READY, 10000);
     QFile bin(folder.filePath(QStringLiteral("short.bin")));
     QVERIFY(bin.open(QIODevice::ReadOnly));
     const qint64 trackBytes = qint64(TestMedia::AudioTracks({1})[0].frames) * DiscTime::SectorBytes;

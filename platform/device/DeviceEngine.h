@@ -14,7 +14,7 @@
 class DiscWatch;
 
 // Thread rule: GUI thread only, and it never waits there but in shutDown (at most its argument) and its
-// destructor; devices are made and the disc read on its worker, devices freed on threads of their own.
+// destructor; devices are made and the disc read on its worker, pipelines changed and freed by their owners.
 // The devices behind the control: at most one open, in one phase at a time. Verbs
 // given while a device is being made are kept and carried out, in order, once it
 // is ready. A disc that "Open" found rests without a device until a verb needs
@@ -101,7 +101,6 @@ signals:
 
 private:
     struct Opening;
-    struct Teardowns;
 
     // Every change of phase passes here.
     void enter(Phase next);
@@ -125,7 +124,7 @@ private:
     // Carries the verb out on the open device now, or keeps it for the device being made.
     void whenReady(std::function<void(MediaDevice &)> verb);
     void onWorker(std::function<void()> work);
-    // Hands the device to a thread of its own to be ejected (when asked) and freed.
+    // Hands the device to its pipeline's owner to be ejected (when asked) and freed.
     void dispose(std::unique_ptr<MediaDevice> device, bool eject);
     // Work that may wait on a medium and that nothing waits for, except shutDown.
     void onThreadOfItsOwn(std::function<void()> work);
@@ -134,7 +133,6 @@ private:
     QObject workerContext;
     bool endingWorker = false;
     DiscWatch *watch; // lives on the worker
-    std::shared_ptr<Teardowns> teardowns;
     SinkFactory audioSink;
     SinkFactory videoSink;
     DiscOpener discOpener;

@@ -1,6 +1,7 @@
 #include "FileDevice.h"
 
 #include "MediaCodes.h"
+#include "platform/disc/DiscTime.h"
 
 #include <gst/base/gsttypefindhelper.h>
 #include <gst/video/video.h>
@@ -19,7 +20,7 @@ namespace {
 enum class Kind { Wave, Midi, Avi };
 
 // Audio has no frames of its own: it steps as a disc does.
-constexpr qint64 AudioFrameTime = GST_SECOND / 75;
+constexpr qint64 AudioFrameTime = GST_SECOND / DiscTime::FramesPerSecond;
 // FluidSynth's own gain is very quiet next to the other devices.
 constexpr double SynthGain = 1.0;
 // playbin's flags: video, audio, software volume.
