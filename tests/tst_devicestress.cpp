@@ -110,7 +110,7 @@ void DeviceStressTest::cleanupTestCase()
 void DeviceStressTest::unplayableAndGoodFilesOpenMuteAndCloseInARow()
 {
     std::atomic<int> pulseSinks = 0;
-    DeviceControl mm;
+    DeviceControl mm(DeviceEngine::Hold::Released);
     // The real sink, only watched: what autoaudiosink picks must be pulsesink.
     mm.setSinkFactories(
         [&pulseSinks] {
