@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-// Thread rule: GUI thread only; it waits there only in shutDown (at most its argument) and its destructor, on the engine's.
+// Thread rule: GUI thread only; it waits there only in shutDown (at most its argument) and its destructor.
 // The device control: the panel's properties and verbs, the transport bar's
 // presses and the status pace, over the engine that holds the one open media
 // device, a CD (CdDevice) or a media file (FileDevice).

@@ -8,7 +8,7 @@
 
 // Finds the disc at a place: a drive's device node, a disc image, or the
 // system's default drive.
-// Thread rule: any thread but the GUI's (the engine's worker); open() waits on the medium, an image's probe five seconds at most.
+// Thread rule: any thread but the GUI's; open() waits on the medium as long as it takes.
 class DiscFactory
 {
 public:
