@@ -108,7 +108,7 @@ void LcdField::ApplyWaitingColours()
 {
     // A field may go while another's new palette is taken in.
     while (!WaitingFields().isEmpty())
-        WaitingFields().takeFirst()->applyColours();
+        WaitingFields().takeFirst()->ApplyColours();
 }
 
 void LcdField::ApplyColours()
