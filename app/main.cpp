@@ -52,9 +52,9 @@ int main(int argc, char **argv)
     QObject::connect(&form, &Form1::Ended, &app, [] { QCoreApplication::exit(0); });
 
     DesktopLink link(form.mm);
-    QObject::connect(&link, &DesktopLink::openRequested, &form, &Form1::OpenWith);
-    QObject::connect(&link, &DesktopLink::quitRequested, &form, &Form1::power_Click);
-    QObject::connect(&link, &DesktopLink::raiseRequested, &form, [&form] {
+    QObject::connect(&link, &DesktopLink::OpenRequested, &form, &Form1::OpenWith);
+    QObject::connect(&link, &DesktopLink::QuitRequested, &form, &Form1::power_Click);
+    QObject::connect(&link, &DesktopLink::RaiseRequested, &form, [&form] {
         form.showNormal();
         form.raise();
         form.activateWindow();

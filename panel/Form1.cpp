@@ -147,7 +147,7 @@ Form1::Form1(MediaControl *mm, CommonDialog *dlg)
     connect(comAVI, &QPushButton::clicked, this, &Form1::comAVI_Click);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     for (int i = 1; i <= 16; ++i)
-        connect(no[i], &LcdField::clicked, this, [this, i] { no_Click(i); });
+        connect(no[i], &LcdField::Clicked, this, [this, i] { no_Click(i); });
     connect(mm, &MediaControl::PauseClick, this, &Form1::mm_PauseClick);
     connect(mm, &MediaControl::StopClick, this, &Form1::mm_StopClick);
     connect(mm, &MediaControl::EjectClick, this, &Form1::mm_EjectClick);
@@ -610,7 +610,7 @@ void Form1::mm_OpenFailed()
 
 Form1::SourceShown Form1::ShownSource() const
 {
-    return {{cdaudio->textColour(), midi->textColour(), avi->textColour(), wav->textColour()}, mmfile->text(),
+    return {{cdaudio->TextColour(), midi->TextColour(), avi->TextColour(), wav->TextColour()}, mmfile->text(),
             !track->isHidden()};
 }
 

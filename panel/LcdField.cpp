@@ -10,7 +10,7 @@
 namespace {
 
 // Fields whose new colours wait for the queued call that applies them.
-QList<LcdField *> &waitingFields()
+QList<LcdField *> &WaitingFields()
 {
     static QList<LcdField *> fields;
     return fields;
@@ -37,7 +37,7 @@ LcdField::LcdField(const QColor &textColour, Qt::Alignment alignment, QWidget *p
 
 LcdField::~LcdField()
 {
-    waitingFields().removeOne(this);
+    WaitingFields().removeOne(this);
 }
 
 void LcdField::setText(const QString &text)
@@ -47,7 +47,7 @@ void LcdField::setText(const QString &text)
         return;
     // QLineEdit repaints the whole field for a new text; Text1 lies under most of
     // the panel, so every control on it would be repainted each second.
-    const QRect before = textArea();
+    const QRect before = TextArea();
     setAttribute(Qt::WA_UpdatesDisabled);
     // Only the focused field tells a screen reader of its new text: the others would chatter twice a second.
     const bool heard = hasFocus();
@@ -58,10 +58,10 @@ void LcdField::setText(const QString &text)
     if (!heard)
         QAccessible::installUpdateHandler(handler);
     setAttribute(Qt::WA_UpdatesDisabled, false);
-    update(before | textArea());
+    update(before | TextArea());
 }
 
-QRect LcdField::textArea() const
+QRect LcdField::TextArea() const
 {
     // The frame and QLineEdit's own margins stand between the contents and the text.
     constexpr int Slack = 6;
@@ -72,51 +72,51 @@ QRect LcdField::textArea() const
         .intersected(rect());
 }
 
-QColor LcdField::textColour() const
+QColor LcdField::TextColour() const
 {
     return textWanted;
 }
 
 void LcdField::setTextColour(const QColor &colour)
 {
-    setColour(QPalette::Text, colour);
+    SetColour(QPalette::Text, colour);
 }
 
-QColor LcdField::backgroundColour() const
+QColor LcdField::BackgroundColour() const
 {
     return backgroundWanted;
 }
 
 void LcdField::setBackgroundColour(const QColor &colour)
 {
-    setColour(QPalette::Base, colour);
+    SetColour(QPalette::Base, colour);
 }
 
-void LcdField::setColour(QPalette::ColorRole role, const QColor &colour)
+void LcdField::SetColour(QPalette::ColorRole role, const QColor &colour)
 {
     (role == QPalette::Text ? textWanted : backgroundWanted) = colour;
     // The refresh sets every cell's colour twice a second, most of them to what they show.
     if (colourPending || colour == (role == QPalette::Text ? textShown : backgroundShown))
         return;
-    if (waitingFields().isEmpty())
-        QMetaObject::invokeMethod(qApp, &LcdField::applyWaitingColours, Qt::QueuedConnection);
+    if (WaitingFields().isEmpty())
+        QMetaObject::invokeMethod(qApp, &LcdField::ApplyWaitingColours, Qt::QueuedConnection);
     colourPending = true;
-    waitingFields().append(this);
+    WaitingFields().append(this);
 }
 
-void LcdField::applyWaitingColours()
+void LcdField::ApplyWaitingColours()
 {
     // A field may go while another's new palette is taken in.
-    while (!waitingFields().isEmpty())
-        waitingFields().takeFirst()->applyColours();
+    while (!WaitingFields().isEmpty())
+        WaitingFields().takeFirst()->ApplyColours();
 }
 
-void LcdField::applyColours()
+void LcdField::ApplyColours()
 {
     if (!colourPending)
         return;
     colourPending = false;
-    waitingFields().removeOne(this);
+    WaitingFields().removeOne(this);
     textShown = textWanted;
     backgroundShown = backgroundWanted;
     QPalette p = palette();
@@ -132,7 +132,7 @@ void LcdField::applyColours()
 void LcdField::paintEvent(QPaintEvent *event)
 {
     // A picture taken before the event loop went on still shows the colours last set.
-    applyColours();
+    ApplyColours();
     QLineEdit::paintEvent(event);
 }
 
@@ -140,5 +140,5 @@ void LcdField::mouseReleaseEvent(QMouseEvent *event)
 {
     QLineEdit::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+        emit Clicked();
 }

@@ -5,6 +5,7 @@
 
 // A locked single-line field of the liquid-crystal display: its own text and
 // background colours, no editing, and a click signal for the track cells.
+// Thread rule: GUI thread only, the fields waiting for their colours being one list.
 class LcdField : public QLineEdit
 {
     Q_OBJECT
@@ -14,15 +15,15 @@ public:
     LcdField(const QColor &textColour, Qt::Alignment alignment, QWidget *parent);
     ~LcdField() override;
 
-    QColor textColour() const;
+    QColor TextColour() const;
     void setTextColour(const QColor &colour);
-    QColor backgroundColour() const;
+    QColor BackgroundColour() const;
     void setBackgroundColour(const QColor &colour);
     // Shows the text from its first character, cut at the right edge where it does not fit.
     void setText(const QString &text);
 
 signals:
-    void clicked();
+    void Clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -31,12 +32,12 @@ protected:
 private:
     // Colours take effect once the handler that set them has run, all fields'
     // in one queued call, so a cell reset and marked again in one refresh is
-    // not repainted. Thread: GUI thread only.
-    void setColour(QPalette::ColorRole role, const QColor &colour);
-    void applyColours();
-    static void applyWaitingColours();
+    // not repainted.
+    void SetColour(QPalette::ColorRole role, const QColor &colour);
+    void ApplyColours();
+    static void ApplyWaitingColours();
     // Where the text is drawn, with room to spare.
-    QRect textArea() const;
+    QRect TextArea() const;
 
     QColor textWanted;
     QColor backgroundWanted;

@@ -8,7 +8,7 @@ TrackCellAccessible::TrackCellAccessible(LcdField *cell, int track)
 {
 }
 
-LcdField *TrackCellAccessible::cell() const
+LcdField *TrackCellAccessible::Cell() const
 {
     return static_cast<LcdField *>(widget());
 }
@@ -33,7 +33,7 @@ QString TrackCellAccessible::text(QAccessible::Text t) const
 QAccessible::State TrackCellAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
-    const QAccessible::State drawn = StateOf(cell()->palette().color(QPalette::Base));
+    const QAccessible::State drawn = StateOf(Cell()->palette().color(QPalette::Base));
     state.disabled = state.disabled || drawn.disabled;
     state.checkable = drawn.checkable;
     state.checked = drawn.checked;
@@ -49,7 +49,7 @@ void TrackCellAccessible::doAction(const QString &actionName)
 {
     // Queued, so a reader's call returns before the disc is opened and played.
     if (actionName == pressAction())
-        QMetaObject::invokeMethod(cell(), &LcdField::clicked, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(Cell(), &LcdField::Clicked, Qt::QueuedConnection);
     else
         QAccessibleWidget::doAction(actionName);
 }

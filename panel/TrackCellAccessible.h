@@ -21,7 +21,7 @@ public:
     void doAction(const QString &actionName) override;
 
 private:
-    LcdField *cell() const;
+    LcdField *Cell() const;
 
     const int track;
 };

@@ -5,6 +5,7 @@
 
 // The small number helpers every window shares. Packed time values are
 // signed 32-bit; the arithmetic on them wraps instead of overflowing.
+// Thread rule: any thread (the disc's and the devices' too); the helpers hold no state and never wait.
 namespace Numbers {
 
 // The last two characters of "0" followed by n's digits: 7 -> "07", 123 -> "23".

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+// Thread rule: any thread while the application object lives (an image's probe asks off the GUI thread); never waits.
 class ProgramFolder
 {
 public:

@@ -79,7 +79,7 @@ private slots:
             QCOMPARE(cell->actionInterface()->actionNames().first(), QAccessibleActionInterface::pressAction());
         }
 
-        QSignalSpy clicked(p.form.no[9], &LcdField::clicked);
+        QSignalSpy clicked(p.form.no[9], &LcdField::Clicked);
         Reader(p.form.no[9])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         Reader(p.form.no[2])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(p.mm->verbs.count("Play"), 1);

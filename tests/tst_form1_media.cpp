@@ -118,8 +118,8 @@ private slots:
         p.form.mm_StatusUpdate();
         QCOMPARE(p.form.Text1->text(), QStringLiteral("[02] 00:00"));
         p.form.mm_StatusUpdate(); // reads track 2 back from Text1
-        QCOMPARE(p.form.no[2]->backgroundColour(), CellCurrent);
-        QCOMPARE(p.form.no[1]->backgroundColour(), CellAvailable);
+        QCOMPARE(p.form.no[2]->BackgroundColour(), CellCurrent);
+        QCOMPARE(p.form.no[1]->BackgroundColour(), CellAvailable);
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 00:03")); // 3 s and 10 frames
         QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
         p.form.mm_StatusUpdate();
@@ -171,7 +171,7 @@ private slots:
         p.form.no_Click(2);
         p.form.mm_StatusUpdate();
         p.form.mm_StatusUpdate();
-        QCOMPARE(p.form.no[2]->backgroundColour(), CellCurrent);
+        QCOMPARE(p.form.no[2]->BackgroundColour(), CellCurrent);
         QVERIFY(OpenWait::Settled(*p.mm)); // Eject acts on a disc that is ready
         p.Press("Eject");
         QCOMPARE(p.mm->Tracks(), 0);
@@ -245,8 +245,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
         const QByteArray first = TrackBytes("disc5", {310, 235, 385, 160, 235}, 1).left(4410 * 4);
         QVERIFY(p.capture.samples().left(first.size()) == first);
-        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
-        QCOMPARE(p.form.wav->textColour(), LampOff());
+        QCOMPARE(p.form.cdaudio->TextColour(), LampOn);
+        QCOMPARE(p.form.wav->TextColour(), LampOff());
     }
 
     void pauseStopAndEjectButtons()
@@ -306,9 +306,9 @@ private slots:
             return QTest::qWaitFor([&] { return p.capture.frames() > from + 8820; }, 10000) ? p.capture.peak(from) : -1;
         };
         QCOMPARE(peakAfterClicking(p.form.Com_Mute), 0);
-        QCOMPARE(p.form.mute->textColour(), LampOn);
+        QCOMPARE(p.form.mute->TextColour(), LampOn);
         QVERIFY(peakAfterClicking(p.form.Com_Mute) > 5000);
-        QCOMPARE(p.form.mute->textColour(), QColor(0x808080));
+        QCOMPARE(p.form.mute->TextColour(), QColor(0x808080));
     }
 
     void fileButtonsOpenTheChosenFile_data()
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped)); // nothing plays until Play
         for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
-            QCOMPARE(lamp->textColour(), lamp == lamps[button] ? LampOn : LampOff());
+            QCOMPARE(lamp->TextColour(), lamp == lamps[button] ? LampOn : LampOff());
         QCOMPARE(p.form.mmfile->text(), "File Name： " + QFileInfo(file).fileName());
         QVERIFY(p.form.track->isHidden());
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 00:00"));
@@ -363,7 +363,7 @@ private slots:
         p.dlg->answers = {media.filePath("nowhere.wav"), media.filePath("broken.wav"), media.filePath("tone.wav")};
         p.form.Command1_Click();
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
-        QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
+        QCOMPARE(p.form.wav->TextColour(), QColor(0x808080));
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
         p.form.Command1_Click();
         QVERIFY(OpenWait::Settled(*p.mm));
@@ -372,7 +372,7 @@ private slots:
         p.form.Command1_Click();
         QVERIFY(OpenWait::Settled(*p.mm));
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeStopped));
-        QCOMPARE(p.form.wav->textColour(), LampOn);
+        QCOMPARE(p.form.wav->TextColour(), LampOn);
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： tone.wav"));
     }
 
@@ -404,7 +404,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
         for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
-            QCOMPARE(lamp->textColour(), lamp == p.form.cdaudio ? LampOn : QColor(0x808080));
+            QCOMPARE(lamp->TextColour(), lamp == p.form.cdaudio ? LampOn : QColor(0x808080));
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
         QVERIFY(!p.form.track->isHidden());
         QVERIFY(!p.mm->findChild<QToolButton *>("Play")->isEnabled());
@@ -469,7 +469,7 @@ private slots:
         Panel p;
         QVERIFY(p.LoadRefreshingByHand()); // the cells as DISC and the cell clicks leave them
         DesktopLink link(p.mm);
-        connect(&link, &DesktopLink::openRequested, &p.form, &Form1::OpenWith);
+        connect(&link, &DesktopLink::OpenRequested, &p.form, &Form1::OpenWith);
         QVERIFY(link.Open(media.filePath("disc20.cue")));
         QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000);
         QCOMPARE(CellColours(p.form), Cells(16));

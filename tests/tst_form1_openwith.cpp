@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(p.mm->DeviceType(), deviceType);
         QCOMPARE(p.mm->FileName(), path);
         for (LcdField *each : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
-            QCOMPARE(each->textColour(), each->objectName() == lamp ? LampOn : LampOff());
+            QCOMPARE(each->TextColour(), each->objectName() == lamp ? LampOn : LampOff());
         QCOMPARE(p.form.mmfile->text(), "File Name： " + file);
         QVERIFY(p.form.track->isHidden());
         // Its folder is remembered as a chosen file's is.
@@ -105,8 +105,8 @@ private slots:
         QVERIFY(p.Load());
         p.form.OpenWith({MediaArgument::Wave, media.filePath("nowhere.wav")});
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
-        QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
-        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
+        QCOMPARE(p.form.wav->TextColour(), QColor(0x808080));
+        QCOMPARE(p.form.cdaudio->TextColour(), LampOn);
         QCOMPARE(p.form.mmfile->text(), "File ： No Name");
         // Given, it stands for a choice in the dialog, which is made before any open.
         QCOMPARE(p.dlg->FileName, media.filePath("nowhere.wav"));
@@ -124,8 +124,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 10000);
         p.form.OpenWith({MediaArgument::Disc, media.filePath("disc5.cue")});
         QCOMPARE(p.mm->DeviceType(), "CDAudio");
-        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
-        QCOMPARE(p.form.wav->textColour(), LampOff());
+        QCOMPARE(p.form.cdaudio->TextColour(), LampOn);
+        QCOMPARE(p.form.wav->TextColour(), LampOff());
         QVERIFY(!p.form.track->isHidden());
         QVERIFY2(p.Heard(TestMedia::TrackSamples(1, 75)), "track 1 was not heard");
         // On past the first track's end, not stopping there.

@@ -150,8 +150,8 @@ private slots:
         QCOMPARE(p.form.no[7]->text(), QStringLiteral("7"));
         QCOMPARE(p.form.no[7]->toolTip(), QStringLiteral("このトラックを再生"));
         QVERIFY(p.form.no[7]->isReadOnly());
-        QCOMPARE(p.form.mute->textColour(), QColor(0x808080));
-        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
+        QCOMPARE(p.form.mute->TextColour(), QColor(0x808080));
+        QCOMPARE(p.form.cdaudio->TextColour(), LampOn);
         QCOMPARE(p.form.menu->actions().size(), 2);
         QCOMPARE(p.form.ver->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
         QVERIFY(!p.form.menu->isVisible());
@@ -391,7 +391,7 @@ private slots:
         QTEST(p.dlg->Filter, "filter");
         QCOMPARE(p.mm->FileName(), QStringLiteral("/media/a path/日本語の曲.file"));
         for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
-            QCOMPARE(lamp->textColour(), lamp == lamps[button] ? LampOn : LampOff());
+            QCOMPARE(lamp->TextColour(), lamp == lamps[button] ? LampOn : LampOff());
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： 日本語の曲.file"));
         QVERIFY(p.form.track->isHidden());
         QCOMPARE(p.form.mmlen->text(), QStringLiteral("ReMein 00:00"));
@@ -433,15 +433,15 @@ private slots:
         QCOMPARE(p.mm->Mode(), int(MediaControl::ModeNotOpen));
         QTEST(p.mm->FileName(), "fileName");
         QCOMPARE(p.mm->DeviceType(), QStringLiteral("WaveAudio"));
-        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
-        QCOMPARE(p.form.wav->textColour(), QColor(0x808080));
+        QCOMPARE(p.form.cdaudio->TextColour(), LampOn);
+        QCOMPARE(p.form.wav->TextColour(), QColor(0x808080));
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File ： No Name"));
         QVERIFY(!p.form.track->isHidden());
         // The panel stays usable: the next good file opens.
         p.mm->openOutcome = ScriptedControl::OpenOutcome::Opens;
         p.dlg->answers = {QStringLiteral("/tmp/good.wav")};
         p.form.Command1_Click();
-        QCOMPARE(p.form.wav->textColour(), LampOn);
+        QCOMPARE(p.form.wav->TextColour(), LampOn);
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： good.wav"));
     }
 
@@ -459,14 +459,14 @@ private slots:
         p.form.Command1_Click();
         QVERIFY2(failed.wait(5000), "the file's open did not fail");
         for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
-            QCOMPARE(lamp->textColour(), lamp == p.form.midi ? LampOn : LampOff());
+            QCOMPARE(lamp->TextColour(), lamp == p.form.midi ? LampOn : LampOff());
         QCOMPARE(p.form.mmfile->text(), QStringLiteral("File Name： tune.mid"));
         QVERIFY(p.form.track->isHidden());
 
         p.form.comCD_Click();
         QVERIFY2(failed.wait(5000), "the disc's open did not fail");
         for (LcdField *lamp : {p.form.cdaudio, p.form.midi, p.form.avi, p.form.wav})
-            QCOMPARE(lamp->textColour(), lamp == p.form.cdaudio ? LampOn : LampOff());
+            QCOMPARE(lamp->TextColour(), lamp == p.form.cdaudio ? LampOn : LampOff());
         QVERIFY(!p.form.track->isHidden());
     }
 
@@ -486,8 +486,8 @@ private slots:
         QCOMPARE(list->List1->item(19)->text(), QStringLiteral("Track10"));
         QVERIFY(list->isVisible());
         QCOMPARE(list->pos(), QPoint(p.form.x(), p.form.y() + p.form.frameGeometry().height()));
-        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
-        QCOMPARE(p.form.wav->textColour(), LampOff());
+        QCOMPARE(p.form.cdaudio->TextColour(), LampOn);
+        QCOMPARE(p.form.wav->TextColour(), LampOff());
         QVERIFY(!p.form.track->isHidden());
         // Closed by its close box it is made afresh, empty, on next use.
         list->close();
@@ -517,8 +517,8 @@ private slots:
         QCOMPARE(p.mm->From(), 5);
         QCOMPARE(p.mm->Track(), 5);
         QCOMPARE(p.mm->To(), PackTmsf(5, 3, 20, 5));
-        QCOMPARE(p.form.cdaudio->textColour(), LampOn);
-        QCOMPARE(p.form.midi->textColour(), LampOff());
+        QCOMPARE(p.form.cdaudio->TextColour(), LampOn);
+        QCOMPARE(p.form.midi->TextColour(), LampOff());
         QVERIFY(!p.form.track->isHidden());
     }
 
@@ -582,10 +582,10 @@ private slots:
         QVERIFY(p.form.Form_Load());
         p.form.Com_Mute_Click();
         QVERIFY(p.mm->Silent());
-        QCOMPARE(p.form.mute->textColour(), LampOn);
+        QCOMPARE(p.form.mute->TextColour(), LampOn);
         p.form.Com_Mute_Click();
         QVERIFY(!p.mm->Silent());
-        QCOMPARE(p.form.mute->textColour(), QColor(0x808080));
+        QCOMPARE(p.form.mute->TextColour(), QColor(0x808080));
     }
 
     void helpOpensTheProgramsHelpFile()

@@ -27,7 +27,7 @@ class TestForm1Refresh : public QObject
     static int CurrentCell(const Form1 &form)
     {
         for (int i = 1; i <= 16; ++i)
-            if (form.no[i]->backgroundColour() == PanelColours::CellCurrent)
+            if (form.no[i]->BackgroundColour() == PanelColours::CellCurrent)
                 return i;
         return 0;
     }
@@ -35,7 +35,7 @@ class TestForm1Refresh : public QObject
     {
         int n = 0;
         for (int i = 1; i <= 16; ++i)
-            n += form.no[i]->backgroundColour() == PanelColours::CellAvailable;
+            n += form.no[i]->BackgroundColour() == PanelColours::CellAvailable;
         return n;
     }
 

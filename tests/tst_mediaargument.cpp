@@ -108,7 +108,7 @@ private slots:
     {
         HandOffChannel channel;
         QVERIFY(channel.Listen("Test"));
-        QSignalSpy received(&channel, &HandOffChannel::received);
+        QSignalSpy received(&channel, &HandOffChannel::Received);
         QVERIFY(HandOffChannel::Send("Test", "file:///music/%E6%97%A5.wav"));
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
         QCOMPARE(received.first().first().toString(), "file:///music/%E6%97%A5.wav");
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(TestMedia::WriteEmpty(path));
         HandOffChannel channel;
         QVERIFY(channel.Listen("Stale"));
-        QSignalSpy received(&channel, &HandOffChannel::received);
+        QSignalSpy received(&channel, &HandOffChannel::Received);
 
         QLocalSocket endless;
         endless.connectToServer(path);

@@ -335,7 +335,7 @@ private slots:
         qRegisterMetaType<MediaArgument>();
         const QDir media(environment.MediaDir());
         QVERIFY(TestMedia::WriteStandardSet(media.path()));
-        QSignalSpy opened(link, &DesktopLink::openRequested);
+        QSignalSpy opened(link, &DesktopLink::OpenRequested);
         for (const QString &bad : {QStringLiteral("http://example.org/a.wav"), QStringLiteral("file:///nowhere.wav"),
                                    media.filePath("disc5.bin")})
             player->OpenUri(bad);
@@ -404,7 +404,7 @@ private slots:
         QCOMPARE(client.call(seek, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE_WITH_TIMEOUT(listener.seeks, QList<qlonglong>{2000000}, 5000);
 
-        QSignalSpy quit(link, &DesktopLink::quitRequested);
+        QSignalSpy quit(link, &DesktopLink::QuitRequested);
         QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, "org.mpris.MediaPlayer2", "Quit");
         QCOMPARE(client.call(call, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE_WITH_TIMEOUT(quit.size(), 1, 5000);

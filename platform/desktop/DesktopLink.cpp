@@ -19,7 +19,7 @@ constexpr int HandOverMilliseconds = 3000;
 
 // Asking for the session bus where there is none would have libdbus start one
 // for this display, a daemon that outlives us.
-bool sessionBusExists()
+bool SessionBusExists()
 {
     return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
            || QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1String("/bus"));
@@ -34,14 +34,14 @@ DesktopLink::DesktopLink(MediaControl *mm, QObject *parent)
                              {[this](const QString &interface, const QVariantMap &changed) { Announce(interface, changed); },
                               [this](const QString &uri) { Open(uri); }}))
 {
-    new MprisRoot(this, [this] { emit quitRequested(); }, [this] { emit raiseRequested(); });
-    connect(&channel, &HandOffChannel::received, this, qOverload<const QString &>(&DesktopLink::Open));
+    new MprisRoot(this, [this] { emit QuitRequested(); }, [this] { emit RaiseRequested(); });
+    connect(&channel, &HandOffChannel::Received, this, qOverload<const QString &>(&DesktopLink::Open));
 }
 
 void DesktopLink::Start(const QString &application)
 {
     channel.Listen(application);
-    if (sessionBusExists())
+    if (SessionBusExists())
         Publish(QDBusConnection::sessionBus());
 }
 
@@ -88,7 +88,7 @@ void DesktopLink::Open(const MediaArgument &media)
         this,
         [this, media] {
             if (media.kind != MediaArgument::Disc) {
-                emit openRequested(media);
+                emit OpenRequested(media);
                 return;
             }
             // The panel opens a disc once it is read, so that its tracks are known when it does.
@@ -96,7 +96,7 @@ void DesktopLink::Open(const MediaArgument &media)
             auto once = std::make_shared<QMetaObject::Connection>();
             *once = connect(mm, &MediaControl::DiscChanged, this, [this, media, once] {
                 disconnect(*once);
-                emit openRequested(media);
+                emit OpenRequested(media);
             });
         },
         Qt::QueuedConnection);
@@ -116,7 +116,7 @@ void DesktopLink::Announce(const QString &interface, const QVariantMap &changed)
 bool DesktopLink::HandOver(const QString &application, const QString &uri)
 {
     QDeadlineTimer deadline(HandOverMilliseconds);
-    while (!handOverOnce(application, uri)) {
+    while (!HandOverOnce(application, uri)) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(100);
@@ -124,9 +124,9 @@ bool DesktopLink::HandOver(const QString &application, const QString &uri)
     return true;
 }
 
-bool DesktopLink::handOverOnce(const QString &application, const QString &uri)
+bool DesktopLink::HandOverOnce(const QString &application, const QString &uri)
 {
-    if (sessionBusExists()) {
+    if (SessionBusExists()) {
         QDBusConnection session = QDBusConnection::sessionBus();
         if (session.isConnected() && session.interface()->isServiceRegistered(QLatin1String(ServiceName))) {
             const QDBusMessage call = QDBusMessage::createMethodCall(

@@ -14,7 +14,7 @@ class MprisPlayer;
 // The player's links to the desktop: the MPRIS interfaces on the session bus,
 // and the channel by which a second copy hands over what it was asked to
 // open. What only the panel can do goes to it as a request.
-// Thread: GUI thread only.
+// Thread rule: GUI thread only; HandOver blocks a second copy's main thread, three seconds at most.
 class DesktopLink : public QObject
 {
     Q_OBJECT
@@ -47,12 +47,12 @@ public:
 
 signals:
     // A disc to open is in the drive and read by then.
-    void openRequested(const MediaArgument &media);
-    void quitRequested();
-    void raiseRequested();
+    void OpenRequested(const MediaArgument &media);
+    void QuitRequested();
+    void RaiseRequested();
 
 private:
-    static bool handOverOnce(const QString &application, const QString &uri);
+    static bool HandOverOnce(const QString &application, const QString &uri);
 
     MediaControl *const mm;
     MprisPlayer *player;

@@ -23,14 +23,14 @@ namespace {
 constexpr qsizetype LongestLine = 8192;
 constexpr int WaitMilliseconds = 1000;
 
-QByteArray socketPath(const QString &application)
+QByteArray SocketPath(const QString &application)
 {
     return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' + application
                              + QLatin1String(".open"));
 }
 
 // False when the path does not fit a socket address.
-bool addressOf(const QByteArray &path, sockaddr_un &address)
+bool AddressOf(const QByteArray &path, sockaddr_un &address)
 {
     address = {};
     address.sun_family = AF_UNIX;
@@ -41,7 +41,7 @@ bool addressOf(const QByteArray &path, sockaddr_un &address)
 }
 
 // Connects the non-blocking `fd` and writes all of `line` before the deadline.
-bool deliver(int fd, const sockaddr_un &address, const QByteArray &line, const QDeadlineTimer &deadline)
+bool Deliver(int fd, const sockaddr_un &address, const QByteArray &line, const QDeadlineTimer &deadline)
 {
     // A full backlog refuses for now rather than making the caller wait.
     while (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
@@ -85,9 +85,9 @@ void HandOffChannel::Close()
 
 bool HandOffChannel::Listen(const QString &application)
 {
-    const QByteArray path = socketPath(application);
+    const QByteArray path = SocketPath(application);
     sockaddr_un address;
-    if (listener >= 0 || !addressOf(path, address))
+    if (listener >= 0 || !AddressOf(path, address))
         return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -101,15 +101,15 @@ bool HandOffChannel::Listen(const QString &application)
     listener = fd;
     socketFile = path;
     listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(listening, &QSocketNotifier::activated, this, &HandOffChannel::accept);
+    connect(listening, &QSocketNotifier::activated, this, &HandOffChannel::Accept);
     return true;
 }
 
-void HandOffChannel::accept()
+void HandOffChannel::Accept()
 {
     int caller;
     while ((caller = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0)
-        hear(caller);
+        Hear(caller);
     if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED)
         return;
     // Out of descriptors the caller stays queued and the socket stays readable:
@@ -120,7 +120,7 @@ void HandOffChannel::accept()
 
 // Reads one caller's line. A caller that does not finish its line within a
 // second, or whose line is too long, is dropped.
-void HandOffChannel::hear(int caller)
+void HandOffChannel::Hear(int caller)
 {
     auto *notifier = new QSocketNotifier(caller, QSocketNotifier::Read, this);
     auto line = std::make_shared<QByteArray>();
@@ -140,7 +140,7 @@ void HandOffChannel::hear(int caller)
             const qsizetype end = line->indexOf('\n');
             if (end >= 0 && end < LongestLine) {
                 hangUp();
-                emit received(QString::fromUtf8(line->left(end).trimmed()));
+                emit Received(QString::fromUtf8(line->left(end).trimmed()));
                 return;
             }
             if (line->size() >= LongestLine)
@@ -154,12 +154,12 @@ void HandOffChannel::hear(int caller)
 bool HandOffChannel::Send(const QString &application, const QString &uri)
 {
     sockaddr_un address;
-    if (!addressOf(socketPath(application), address))
+    if (!AddressOf(SocketPath(application), address))
         return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    const bool sent = deliver(fd, address, uri.toUtf8() + '\n', QDeadlineTimer(WaitMilliseconds));
+    const bool sent = Deliver(fd, address, uri.toUtf8() + '\n', QDeadlineTimer(WaitMilliseconds));
     ::close(fd);
     return sent;
 }

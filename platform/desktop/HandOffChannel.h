@@ -8,7 +8,7 @@ class QSocketNotifier;
 // argument, one URI on one line, to the copy that runs: the way over when
 // there is no session bus. Plain sockets, so that no start of the program
 // loads a network library and the Kerberos and proxy libraries it brings.
-// Thread: GUI thread only.
+// Thread rule: GUI thread only; Send blocks a second copy's main thread, a second at most.
 class HandOffChannel : public QObject
 {
     Q_OBJECT
@@ -28,11 +28,11 @@ public:
     static bool Send(const QString &application, const QString &uri);
 
 signals:
-    void received(const QString &uri);
+    void Received(const QString &uri);
 
 private:
-    void accept();
-    void hear(int caller);
+    void Accept();
+    void Hear(int caller);
 
     int listener = -1;
     QSocketNotifier *listening = nullptr;

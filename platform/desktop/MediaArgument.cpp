@@ -8,7 +8,7 @@
 
 namespace {
 
-bool isBlockDevice(const QString &path)
+bool IsBlockDevice(const QString &path)
 {
     struct stat info;
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISBLK(info.st_mode);
@@ -16,7 +16,7 @@ bool isBlockDevice(const QString &path)
 
 // The kind of a media file by its first bytes. RF64 is a WAVE whose sizes
 // outgrow RIFF's, and RMID a MIDI sequence wrapped in RIFF.
-std::optional<MediaArgument::Kind> kindOfContent(const QByteArray &head)
+std::optional<MediaArgument::Kind> KindOfContent(const QByteArray &head)
 {
     if (head.startsWith("MThd") || (head.startsWith("RIFF") && head.mid(8, 4) == "RMID"))
         return MediaArgument::Midi;
@@ -27,14 +27,14 @@ std::optional<MediaArgument::Kind> kindOfContent(const QByteArray &head)
     return std::nullopt;
 }
 
-bool isDiscImageName(const QString &path)
+bool IsDiscImageName(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == u"cue" || suffix == u"toc" || suffix == u"nrg";
 }
 
 // The local path a text names; empty for a scheme we do not play.
-QString localPath(const QString &text)
+QString LocalPath(const QString &text)
 {
     const QUrl url(text);
     if (text.startsWith(u'/') || url.scheme().isEmpty() || QFileInfo::exists(text))
@@ -54,14 +54,14 @@ QString localPath(const QString &text)
 
 std::optional<MediaArgument> MediaArgument::Read(const QString &text, QString &why)
 {
-    QString path = localPath(text);
+    QString path = LocalPath(text);
     if (path.isEmpty()) {
         why = QStringLiteral("%1: not a file or an audio CD").arg(text);
         return std::nullopt;
     }
     if (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
-    if (isBlockDevice(path))
+    if (IsBlockDevice(path))
         return MediaArgument{Disc, path};
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -73,9 +73,9 @@ std::optional<MediaArgument> MediaArgument::Read(const QString &text, QString &w
         why = QStringLiteral("%1: cannot be read").arg(text);
         return std::nullopt;
     }
-    if (const auto kind = kindOfContent(file.read(12)))
+    if (const auto kind = KindOfContent(file.read(12)))
         return MediaArgument{*kind, path};
-    if (isDiscImageName(path))
+    if (IsDiscImageName(path))
         return MediaArgument{Disc, path};
     why = QStringLiteral("%1: not a WAV, MIDI or AVI file or a disc image").arg(text);
     return std::nullopt;

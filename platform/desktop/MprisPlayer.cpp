@@ -13,7 +13,7 @@ using namespace Numbers;
 namespace {
 
 // A frame's start, rounded down to the microsecond.
-qint64 microsecondsOfFrames(qint64 frames)
+qint64 MicrosecondsOfFrames(qint64 frames)
 {
     return DiscTime::timeOfFrame(frames) / 1000;
 }
@@ -30,11 +30,11 @@ MprisPlayer::MprisPlayer(MediaControl *mm, QObject *parent, Link link)
 
 void MprisPlayer::Listen()
 {
-    connect(mm, &MediaControl::StateChanged, this, &MprisPlayer::publishSoon, Qt::UniqueConnection);
-    connect(mm, &MediaControl::DiscChanged, this, &MprisPlayer::publishSoon, Qt::UniqueConnection);
+    connect(mm, &MediaControl::StateChanged, this, &MprisPlayer::PublishSoon, Qt::UniqueConnection);
+    connect(mm, &MediaControl::DiscChanged, this, &MprisPlayer::PublishSoon, Qt::UniqueConnection);
 }
 
-void MprisPlayer::publishSoon()
+void MprisPlayer::PublishSoon()
 {
     if (std::exchange(publishWaiting, true))
         return;
@@ -48,7 +48,7 @@ void MprisPlayer::publishSoon()
 }
 
 // Only the disc's device takes the TMSF time format.
-bool MprisPlayer::tmsf() const
+bool MprisPlayer::Tmsf() const
 {
     return mm->TimeFormat() == MediaControl::FormatTmsf;
 }
@@ -59,7 +59,7 @@ bool MprisPlayer::HasMedium() const
     case MediaControl::ModeStopped:
     case MediaControl::ModePlaying:
     case MediaControl::ModeSeeking:
-    case MediaControl::ModePaused: return !tmsf() || mm->Tracks() > 0;
+    case MediaControl::ModePaused: return !Tmsf() || mm->Tracks() > 0;
     default: return false;
     }
 }
@@ -75,15 +75,15 @@ QString MprisPlayer::PlaybackStatus() const
     }
 }
 
-qint32 MprisPlayer::currentTrack() const
+qint32 MprisPlayer::CurrentTrack() const
 {
-    return tmsf() ? ByteOf(mm->Position(), 0) : 1;
+    return Tmsf() ? ByteOf(mm->Position(), 0) : 1;
 }
 
-qint64 MprisPlayer::length() const
+qint64 MprisPlayer::Length() const
 {
-    if (tmsf())
-        return microsecondsOfFrames(DiscTime::framesAt(mm->TrackLengthOf(currentTrack()), 0));
+    if (Tmsf())
+        return MicrosecondsOfFrames(DiscTime::framesAt(mm->TrackLengthOf(CurrentTrack()), 0));
     return qint64(mm->TrackLength()) * 1000;
 }
 
@@ -91,8 +91,8 @@ qlonglong MprisPlayer::Position() const
 {
     if (!HasMedium())
         return 0;
-    if (tmsf())
-        return microsecondsOfFrames(DiscTime::framesAt(mm->Position(), 1));
+    if (Tmsf())
+        return MicrosecondsOfFrames(DiscTime::framesAt(mm->Position(), 1));
     return qint64(mm->Position()) * 1000;
 }
 
@@ -101,47 +101,47 @@ double MprisPlayer::Volume() const
     return mm->Silent() ? 0.0 : 1.0;
 }
 
-QDBusObjectPath MprisPlayer::trackId() const
+QDBusObjectPath MprisPlayer::CurrentTrackId() const
 {
     if (!HasMedium())
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
-    if (tmsf())
-        return QDBusObjectPath(QStringLiteral("/org/vantrel_audio/disc/track%1").arg(currentTrack()));
+    if (Tmsf())
+        return QDBusObjectPath(QStringLiteral("/org/vantrel_audio/disc/track%1").arg(CurrentTrack()));
     return QDBusObjectPath(QStringLiteral("/org/vantrel_audio/file/f%1").arg(qHash(mm->FileName()), 0, 16));
 }
 
 QVariantMap MprisPlayer::Metadata() const
 {
     // Asked on every refresh, twice a second, and it seldom changes.
-    const MetadataSource now = metadataSource();
+    const MetadataSource now = CurrentMetadataSource();
     if (now != metadataFrom) {
         metadataFrom = now;
-        metadata = freshMetadata();
+        metadata = FreshMetadata();
     }
     return metadata;
 }
 
-MprisPlayer::MetadataSource MprisPlayer::metadataSource() const
+MprisPlayer::MetadataSource MprisPlayer::CurrentMetadataSource() const
 {
     const bool medium = HasMedium();
-    const qint32 track = currentTrack();
-    const QString caption = tmsf() ? mm->TrackCaption(track) : QString();
-    return {medium, tmsf(), track, mm->Tracks(), mm->FileName(), medium ? length() : 0, caption};
+    const qint32 track = CurrentTrack();
+    const QString caption = Tmsf() ? mm->TrackCaption(track) : QString();
+    return {medium, Tmsf(), track, mm->Tracks(), mm->FileName(), medium ? Length() : 0, caption};
 }
 
-QVariantMap MprisPlayer::freshMetadata() const
+QVariantMap MprisPlayer::FreshMetadata() const
 {
-    QVariantMap metadata{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId())}};
+    QVariantMap metadata{{QStringLiteral("mpris:trackid"), QVariant::fromValue(CurrentTrackId())}};
     if (!HasMedium())
         return metadata;
-    metadata.insert(QStringLiteral("mpris:length"), qint64(length()));
-    if (!tmsf()) {
+    metadata.insert(QStringLiteral("mpris:length"), qint64(Length()));
+    if (!Tmsf()) {
         const QFileInfo file(mm->FileName());
         metadata.insert(QStringLiteral("xesam:title"), file.fileName());
         metadata.insert(QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
         return metadata;
     }
-    const qint32 track = currentTrack();
+    const qint32 track = CurrentTrack();
     metadata.insert(QStringLiteral("xesam:title"), mm->TrackCaption(track));
     metadata.insert(QStringLiteral("xesam:trackNumber"), int(track));
     const QString album = mm->AlbumTitle(), albumArtist = mm->AlbumPerformer();
@@ -158,7 +158,7 @@ QVariantMap MprisPlayer::freshMetadata() const
 void MprisPlayer::PublishChanges()
 {
     // A change of the position alone changes no property.
-    const PropertySource from{PlaybackStatus(), metadataSource(), mm->Silent()};
+    const PropertySource from{PlaybackStatus(), CurrentMetadataSource(), mm->Silent()};
     if (from == publishedFrom)
         return;
     publishedFrom = from;
@@ -182,15 +182,15 @@ void MprisPlayer::PublishChanges()
         link.announce(QStringLiteral("org.mpris.MediaPlayer2.Player"), changed);
 }
 
-void MprisPlayer::press(MediaControl::Button button)
+void MprisPlayer::Press(MediaControl::Button button)
 {
-    mm->press(button);
+    mm->Press(button);
 }
 
 void MprisPlayer::Play()
 {
     if (mm->Mode() != MediaControl::ModePlaying)
-        press(MediaControl::Button::Play);
+        Press(MediaControl::Button::Play);
 }
 
 void MprisPlayer::Pause()
@@ -204,22 +204,22 @@ void MprisPlayer::PlayPause()
     if (mm->Mode() == MediaControl::ModePlaying)
         Pause();
     else
-        press(MediaControl::Button::Play);
+        Press(MediaControl::Button::Play);
 }
 
 void MprisPlayer::Stop()
 {
-    press(MediaControl::Button::Stop);
+    Press(MediaControl::Button::Stop);
 }
 
 void MprisPlayer::Next()
 {
-    press(MediaControl::Button::Next);
+    Press(MediaControl::Button::Next);
 }
 
 void MprisPlayer::Previous()
 {
-    press(MediaControl::Button::Prev);
+    Press(MediaControl::Button::Prev);
 }
 
 void MprisPlayer::Seek(qlonglong Offset)
@@ -227,27 +227,27 @@ void MprisPlayer::Seek(qlonglong Offset)
     if (!HasMedium())
         return;
     const qint64 target = std::max<qint64>(0, Position() + Offset);
-    if (target > length())
+    if (target > Length())
         Next();
     else
-        seekTo(target);
+        SeekTo(target);
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position)
 {
-    if (HasMedium() && TrackId == trackId() && Position >= 0 && Position <= length())
-        seekTo(Position);
+    if (HasMedium() && TrackId == CurrentTrackId() && Position >= 0 && Position <= Length())
+        SeekTo(Position);
 }
 
 // Play goes on from the new place, or stays paused there; a stopped device
 // keeps the start the panel gave it.
-void MprisPlayer::seekTo(qint64 microseconds)
+void MprisPlayer::SeekTo(qint64 microseconds)
 {
     const int mode = mm->Mode();
     if (mode != MediaControl::ModePlaying && mode != MediaControl::ModePaused)
         return;
-    if (tmsf()) {
-        const qint32 track = currentTrack();
+    if (Tmsf()) {
+        const qint32 track = CurrentTrack();
         mm->setFrom(DiscTime::packedTmsf(track, DiscTime::frameOfTime(microseconds * 1000)));
         mm->setTo(TrackEnd(track, mm->TrackLengthOf(track)));
     } else {

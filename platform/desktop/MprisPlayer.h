@@ -72,10 +72,10 @@ signals:
 
 private:
     // The control's figures come packed as a disc's (TMSF), not in milliseconds.
-    bool tmsf() const;
-    qint32 currentTrack() const;
-    qint64 length() const;
-    QDBusObjectPath trackId() const;
+    bool Tmsf() const;
+    qint32 CurrentTrack() const;
+    qint64 Length() const;
+    QDBusObjectPath CurrentTrackId() const;
     // What the metadata is built from: the disc's text and a length may come after the track.
     struct MetadataSource {
         bool hasMedium;
@@ -94,12 +94,12 @@ private:
         bool silent;
         bool operator==(const PropertySource &) const = default;
     };
-    MetadataSource metadataSource() const;
-    QVariantMap freshMetadata() const;
-    void seekTo(qint64 microseconds);
-    void press(MediaControl::Button button);
+    MetadataSource CurrentMetadataSource() const;
+    QVariantMap FreshMetadata() const;
+    void SeekTo(qint64 microseconds);
+    void Press(MediaControl::Button button);
     // Changes come in bursts (a cell click stops, opens and plays): one announcement for each burst.
-    void publishSoon();
+    void PublishSoon();
 
     MediaControl *const mm;
     const Link link;

@@ -7,16 +7,17 @@
 
 // The MPRIS root interface: who the player is, and Quit and Raise, which it
 // passes on after the caller's reply. Its signals would be the interface's,
-// so what it passes on goes to callbacks. Thread: GUI thread only.
+// so what it passes on goes to callbacks.
+// Thread rule: GUI thread only; D-Bus calls come through the GUI thread's event loop.
 class MprisRoot : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
-    Q_PROPERTY(bool CanQuit READ yes)
-    Q_PROPERTY(bool CanRaise READ yes)
-    Q_PROPERTY(bool CanSetFullscreen READ no)
-    Q_PROPERTY(bool Fullscreen READ no)
-    Q_PROPERTY(bool HasTrackList READ no)
+    Q_PROPERTY(bool CanQuit READ Yes)
+    Q_PROPERTY(bool CanRaise READ Yes)
+    Q_PROPERTY(bool CanSetFullscreen READ No)
+    Q_PROPERTY(bool Fullscreen READ No)
+    Q_PROPERTY(bool HasTrackList READ No)
     Q_PROPERTY(QString Identity READ Identity)
     Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
@@ -26,8 +27,8 @@ public:
     // `parent` is the object the player is published under.
     MprisRoot(QObject *parent, std::function<void()> quit, std::function<void()> raise);
 
-    bool yes() const { return true; }
-    bool no() const { return false; }
+    bool Yes() const { return true; }
+    bool No() const { return false; }
     QString Identity() const;
     QString DesktopEntry() const;
     QStringList SupportedUriSchemes() const;

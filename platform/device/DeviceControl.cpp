@@ -178,7 +178,7 @@ void DeviceControl::pressed(Button button)
     }
 }
 
-void DeviceControl::press(Button button)
+void DeviceControl::Press(Button button)
 {
     // As a click would: only a button that can act.
     if (bar->canPress(button))

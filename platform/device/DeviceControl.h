@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-// GUI thread only; the devices' waiting is the engine's, off this thread.
+// Thread rule: GUI thread only; it waits there only in shutDown (at most its argument) and its destructor.
 // The device control: the panel's properties and verbs, the transport bar's
 // presses and the status pace, over the engine that holds the one open media
 // device, a CD (CdDevice) or a media file (FileDevice).
@@ -56,7 +56,7 @@ public:
     void setSilent(bool value) override;
     int UpdateInterval() const override { return statusTimer.isActive() ? statusTimer.interval() : 0; }
     void setUpdateInterval(int milliseconds) override;
-    void press(Button button) override;
+    void Press(Button button) override;
     void InsertDisc(const QString &place) override { engine.insertDisc(place); }
     QString AlbumTitle() const override;
     QString AlbumPerformer() const override;

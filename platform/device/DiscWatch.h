@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-// Thread rule: the engine's worker only; it never waits but on the medium.
+// Thread rule: made on the GUI thread, then called and freed on the engine's worker only; it waits only on the medium.
 // Reads the disc at a place and keeps it open, so that a
 // drive can be asked now and then whether another disc went in; an image never changes.
 class DiscWatch : public QObject

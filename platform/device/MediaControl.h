@@ -53,7 +53,7 @@ public:
 
     // A press of a transport button, as if the user had clicked it: nothing
     // while the button is disabled, else its notification and its action.
-    virtual void press(Button button) = 0;
+    virtual void Press(Button button) = 0;
 
     // A disc image (or another drive) goes in the drive: the disc CD audio reads until Eject.
     virtual void InsertDisc(const QString &place) = 0;

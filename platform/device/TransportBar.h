@@ -8,8 +8,9 @@
 
 class QToolButton;
 
-// GUI thread only. The strip of nine transport buttons: it shows which can be
-// pressed and reports presses; what a press does is its owner's business.
+// The strip of nine transport buttons: it shows which can be pressed and
+// reports presses; what a press does is its owner's business.
+// Thread rule: GUI thread only.
 class TransportBar : public QWidget
 {
     Q_OBJECT

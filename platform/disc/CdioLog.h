@@ -1,7 +1,8 @@
 #pragma once
 
 // libcdio's own log handler ends the process on an error and aborts on a
-// failed assertion; ours only logs. Safe to call from any thread.
+// failed assertion; ours only logs.
+// Thread rule: any thread; the first install() is the one that installs, the others wait for it.
 class CdioLog
 {
 public:

@@ -8,6 +8,7 @@ typedef struct _CdIo CdIo_t;
 
 // A disc read through libcdio: a real drive, or an NRG image that a
 // child process has already read once without harm (ImageProbe).
+// Thread rule: as any DiscMedium: opened on the worker, read by a DiscSource's reader, ejected on a thread of its own.
 class CdioMedium : public DiscMedium
 {
 public:

@@ -7,6 +7,7 @@
 typedef struct _CdIo CdIo_t;
 
 // The table of contents libcdio reads from a drive or an image, CD-Text included.
+// Thread rule: any thread but the GUI's; read() waits on the medium, on the thread that holds `cdio`.
 class CdioToc
 {
 public:

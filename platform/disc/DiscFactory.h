@@ -7,7 +7,8 @@
 #include <memory>
 
 // Finds the disc at a place: a drive's device node, a disc image, or the
-// system's default drive. Waits on the medium: never on the GUI thread.
+// system's default drive.
+// Thread rule: any thread but the GUI's; open() waits on the medium as long as it takes.
 class DiscFactory
 {
 public:

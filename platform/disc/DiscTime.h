@@ -6,6 +6,7 @@
 // A CD's clock: 75 frames a second, a frame being one sector of 588 stereo
 // samples. MSF is a time as minutes, seconds and frames, written mm:ss:ff in
 // sheets and packed into bytes by Numbers.
+// Thread rule: any thread; it holds no state and never waits.
 class DiscTime
 {
 public:

@@ -5,6 +5,7 @@
 
 // What a table of contents must look like before anything plays from it,
 // whoever read it: a damaged image must not reach the player as nonsense.
+// Thread rule: any thread; it holds no state and never waits.
 class TocRules
 {
 public:

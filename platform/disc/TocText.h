@@ -8,6 +8,7 @@
 
 // A table of contents as lines of text, as the disc probe hands it over a
 // pipe: plain numbers, and names in hex so no byte of a CD-Text can break a line.
+// Thread rule: any thread; it holds no state and never waits.
 class TocText
 {
 public:

@@ -9,7 +9,7 @@ QList<QColor> CellColours(const Form1 &form)
 {
     QList<QColor> colours;
     for (int i = 1; i <= 16; ++i)
-        colours.append(form.no[i]->backgroundColour());
+        colours.append(form.no[i]->BackgroundColour());
     return colours;
 }
 

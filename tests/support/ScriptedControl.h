@@ -56,7 +56,7 @@ public:
     void setSilent(bool value) override { silent = value; }
     int UpdateInterval() const override { return updateInterval; }
     void setUpdateInterval(int milliseconds) override { updateInterval = milliseconds; }
-    void press(Button button) override { presses.append(button); }
+    void Press(Button button) override { presses.append(button); }
     // The disc is read at once, and said so as the engine says it: after the caller returns.
     void InsertDisc(const QString &place) override
     {
