@@ -13,8 +13,8 @@
 
 class DiscWatch;
 
-// Thread rule: GUI thread only, and it never waits there but in shutDown (at most its argument) and its
-// destructor; devices are made and the disc read on its worker, pipelines changed and freed by their owners.
+// Thread rule: GUI thread only; it waits only in shutDown (at most its argument) and its destructor.
+// Devices are made and the disc read on its worker; pipelines are changed and freed by their owners.
 // The devices behind the control: at most one open, in one phase at a time. Verbs
 // given while a device is being made are kept and carried out, in order, once it
 // is ready. A disc that "Open" found rests without a device until a verb needs

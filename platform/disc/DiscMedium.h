@@ -5,8 +5,7 @@
 
 // One disc to read: a drive with its disc, or a disc image. Opening, reading
 // and ejecting may wait on the medium: never call them on the GUI thread.
-// Thread rule: toc() is fixed once opened and may be read on any thread; the
-// other calls one thread at a time, each waiting on the medium as long as it takes.
+// Thread rule: toc() any thread (fixed once opened); the rest one thread at a time, waiting on the medium.
 class DiscMedium
 {
 public:
