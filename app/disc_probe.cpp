@@ -7,7 +7,6 @@
 #include "platform/disc/TocText.h"
 
 #include <cdio/cdio.h>
-
 #include <sys/prctl.h>
 #include <unistd.h>
 

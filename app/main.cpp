@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <cstdio>
-
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 

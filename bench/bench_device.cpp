@@ -9,8 +9,8 @@
 //    that of the same program idling (ours carries Qt).
 // Every run is a process of its own; this program re-executes itself for ours.
 #include "TestMedia.h"
-#include "platform/Numbers.h"
 #include "panel/ProcessSetup.h"
+#include "platform/Numbers.h"
 #include "platform/device/DeviceControl.h"
 
 #include <QApplication>
@@ -44,9 +44,9 @@ constexpr int LatencyRuns = 5;
 constexpr int LoadRuns = 3;
 
 struct Medium {
-    const char *kind;    // disc, wav, midi, avi
-    QString shortPath;   // ShortSeconds long
-    QString longPath;    // LongSeconds long
+    const char *kind;  // disc, wav, midi, avi
+    QString shortPath; // ShortSeconds long
+    QString longPath;  // LongSeconds long
 };
 
 struct Run {
@@ -210,8 +210,8 @@ Figures measure(const Medium &medium, bool ourControl)
 // The peak of a process that only starts up: ours with the control made, gst-launch with a trivial pipeline.
 long idlePeakKb(bool ourControl)
 {
-    return ourControl ? spawn({QCoreApplication::applicationFilePath(), QStringLiteral("--case"), QStringLiteral("idle"),
-                               QString(), QStringLiteral("idle")})
+    return ourControl ? spawn({QCoreApplication::applicationFilePath(), QStringLiteral("--case"),
+                               QStringLiteral("idle"), QString(), QStringLiteral("idle")})
                             .peakKb
                       : spawn({QStringLiteral("gst-launch-1.0"), QStringLiteral("-q"), QStringLiteral("audiotestsrc"),
                                QStringLiteral("num-buffers=20"), QStringLiteral("!"), QStringLiteral("fakesink"),
@@ -227,8 +227,9 @@ void openAndPlay(DeviceControl &mm, const QString &kind, const QString &path)
         mm.setDeviceType(QStringLiteral("CDAudio"));
         mm.setTimeFormat(MediaControl::FormatTmsf);
     } else {
-        mm.setDeviceType(kind == u"wav" ? QStringLiteral("WaveAudio")
-                                        : kind == u"avi" ? QStringLiteral("AVIVideo") : QString());
+        mm.setDeviceType(kind == u"wav"   ? QStringLiteral("WaveAudio")
+                         : kind == u"avi" ? QStringLiteral("AVIVideo")
+                                          : QString());
         mm.setFileName(path);
     }
     mm.setCommand(QStringLiteral("Open"));
@@ -316,13 +317,16 @@ bool writeMedia(const QString &folder, QList<Medium> &media)
     const auto disc = [&](int seconds) {
         return WriteDiscImage(folder, QStringLiteral("disc%1").arg(seconds), AudioTracks({seconds}, 0));
     };
-    const auto path = [&](const char *name, int seconds) { return dir.filePath(QString::fromLatin1(name).arg(seconds)); };
+    const auto path = [&](const char *name, int seconds) {
+        return dir.filePath(QString::fromLatin1(name).arg(seconds));
+    };
     media = {{"disc", disc(ShortSeconds), disc(LongSeconds)},
              {"wav", path("tone%1.wav", ShortSeconds), path("tone%1.wav", LongSeconds)},
              {"midi", path("tune%1.mid", ShortSeconds), path("tune%1.mid", LongSeconds)},
              {"avi", path("clip%1.avi", ShortSeconds), path("clip%1.avi", LongSeconds)}};
     for (int seconds : {ShortSeconds, LongSeconds}) {
-        if (!WriteWav(path("tone%1.wav", seconds), seconds * 1000) || !WriteMidi(path("tune%1.mid", seconds), seconds * 2)
+        if (!WriteWav(path("tone%1.wav", seconds), seconds * 1000)
+            || !WriteMidi(path("tune%1.mid", seconds), seconds * 2)
             || !WriteAvi(path("clip%1.avi", seconds), seconds * 1000))
             return false;
     }

@@ -32,8 +32,8 @@ void Measure(const char *label, Form1 &form)
         QTest::qWait(20); // let the pipeline run between rounds
     }
     std::sort(microseconds.begin(), microseconds.end());
-    std::printf("%-28s median %7.1f us/call   best %7.1f us   worst %7.1f us\n", label,
-                microseconds[Rounds / 2], microseconds.front(), microseconds.back());
+    std::printf("%-28s median %7.1f us/call   best %7.1f us   worst %7.1f us\n", label, microseconds[Rounds / 2],
+                microseconds.front(), microseconds.back());
 }
 
 } // namespace

@@ -61,8 +61,8 @@ int main()
         std::sort(writes.begin(), writes.end());
         std::printf("%6d keys, %7lld bytes: start-up read median %7.2f ms, shut-down write median %7.2f ms"
                     "  (%5.2f / %5.2f us per key)\n",
-                    keys, qint64(text.size()), reads[Rounds / 2], writes[Rounds / 2],
-                    reads[Rounds / 2] * 1000 / keys, writes[Rounds / 2] * 1000 / keys);
+                    keys, qint64(text.size()), reads[Rounds / 2], writes[Rounds / 2], reads[Rounds / 2] * 1000 / keys,
+                    writes[Rounds / 2] * 1000 / keys);
     }
     return 0;
 }

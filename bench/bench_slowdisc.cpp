@@ -10,12 +10,12 @@
 #include "SlowMedium.h"
 #include "StallMeter.h"
 #include "TestMedia.h"
-#include "platform/disc/DiscFactory.h"
-#include "platform/disc/DiscTime.h"
+#include "panel/ProcessSetup.h"
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
-#include "panel/ProcessSetup.h"
 #include "platform/device/DeviceControl.h"
+#include "platform/disc/DiscFactory.h"
+#include "platform/disc/DiscTime.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -74,23 +74,32 @@ void printStalls(AudioCapture &capture)
         verbs();
         const bool seen = QTest::qWaitFor(done, 10000);
         QTest::qWait(300);
-        std::printf("  %-28s %3lld ms%s\n", name, static_cast<long long>(meter.longestGap()), seen ? "" : " (never done)");
+        std::printf("  %-28s %3lld ms%s\n", name, static_cast<long long>(meter.longestGap()),
+                    seen ? "" : " (never done)");
     };
     const auto heard = [&] { return capture.peak() > 1000; };
     const auto mode = [&](int m) { return [&mm, m] { return mm.Mode() == m; }; };
     std::printf("longest GUI-thread stall, %d ms spin-up, %d ms a read:\n", SpinUpMs, ReadMs);
-    step("open", [&] { mm.setCommand(QStringLiteral("Open")); }, [&] { return mm.Tracks() > 0; });
-    step("play", [&] { mm.setCommand(QStringLiteral("Play")); }, heard);
-    step("cell click (another track)", [&] {
-        mm.setCommand(QStringLiteral("Open"));
-        mm.setTrack(3);
-        mm.setFrom(3);
-        mm.setTo(Numbers::TrackEnd(3, mm.TrackLength()));
-        mm.setCommand(QStringLiteral("Play"));
-    }, heard);
-    step("pause", [&] { mm.setCommand(QStringLiteral("Pause")); }, mode(MediaControl::ModePaused));
-    step("stop", [&] { mm.setCommand(QStringLiteral("Stop")); }, mode(MediaControl::ModeStopped));
-    step("eject", [&] { mm.setCommand(QStringLiteral("Eject")); }, mode(MediaControl::ModeOpen));
+    step(
+        "open", [&] { mm.setCommand(QStringLiteral("Open")); }, [&] { return mm.Tracks() > 0; });
+    step(
+        "play", [&] { mm.setCommand(QStringLiteral("Play")); }, heard);
+    step(
+        "cell click (another track)",
+        [&] {
+            mm.setCommand(QStringLiteral("Open"));
+            mm.setTrack(3);
+            mm.setFrom(3);
+            mm.setTo(Numbers::TrackEnd(3, mm.TrackLength()));
+            mm.setCommand(QStringLiteral("Play"));
+        },
+        heard);
+    step(
+        "pause", [&] { mm.setCommand(QStringLiteral("Pause")); }, mode(MediaControl::ModePaused));
+    step(
+        "stop", [&] { mm.setCommand(QStringLiteral("Stop")); }, mode(MediaControl::ModeStopped));
+    step(
+        "eject", [&] { mm.setCommand(QStringLiteral("Eject")); }, mode(MediaControl::ModeOpen));
 }
 
 // Milliseconds from the sound reaching a bad stretch `badMs` long, a second
@@ -100,9 +109,10 @@ double resumeMs(AudioCapture &capture, int badMs)
     const int first = DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE"))->toc().tracks[1].firstSector
                       + DiscTime::FramesPerSecond;
     const int end = first + badMs * DiscTime::FramesPerSecond / 1000;
-    auto device = CdDevice::open(std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")),
-                                                              0, 20, QList<SlowMedium::Sectors>{{first, end}}, FailMs),
-                                 capture.factory());
+    auto device =
+        CdDevice::open(std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")), 0, 20,
+                                                    QList<SlowMedium::Sectors>{{first, end}}, FailMs),
+                       capture.factory());
     if (!device)
         return -1;
     capture.clear();
@@ -128,17 +138,22 @@ int main(int argc, char **argv)
     ProcessSetup::Apply();
     gst_init(&argc, &argv);
     QTemporaryDir folder;
-    const QString cue = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("disc"), TestMedia::AudioTracks({5, 5, 5}));
+    const QString cue =
+        TestMedia::WriteDiscImage(folder.path(), QStringLiteral("disc"), TestMedia::AudioTracks({5, 5, 5}));
     qputenv("VANTREL_CD_DEVICE", cue.toLocal8Bit());
     AudioCapture capture;
     std::vector<double> spinning, turning, jump;
     for (int run = 0; run < Runs; ++run) {
         for (int spinUp : {SpinUpMs, 0}) {
-            auto device = CdDevice::open(std::make_unique<SlowMedium>(DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")), spinUp, ReadMs),
-                                         capture.factory());
+            auto device =
+                CdDevice::open(std::make_unique<SlowMedium>(
+                                   DiscFactory::open(qEnvironmentVariable("VANTREL_CD_DEVICE")), spinUp, ReadMs),
+                               capture.factory());
             if (!device)
                 return 1;
-            (spinUp ? spinning : turning).push_back(firstAudioMs(capture, [&] { device->play(startOf(*device, 2), {}); }));
+            (spinUp ? spinning : turning).push_back(firstAudioMs(capture, [&] {
+                device->play(startOf(*device, 2), {});
+            }));
             if (!spinUp) {
                 QTest::qWait(1500);
                 jump.push_back(firstAudioMs(capture, [&] { device->play(startOf(*device, 3), {}); }));

@@ -51,7 +51,8 @@ bool switchTo(DeviceControl &mm, const QString &type, const QString &path)
         mm.setFileName(path);
     }
     mm.setCommand(QStringLiteral("Open"));
-    if (!QTest::qWaitFor([&] { return mm.Mode() != MediaControl::ModeNotOpen && mm.Mode() != MediaControl::ModeSeeking; }, 10000))
+    if (!QTest::qWaitFor(
+            [&] { return mm.Mode() != MediaControl::ModeNotOpen && mm.Mode() != MediaControl::ModeSeeking; }, 10000))
         return false;
     mm.setCommand(QStringLiteral("Play"));
     QTest::qWait(PlayMs);
@@ -72,7 +73,8 @@ int main(int argc, char **argv)
     const QDir dir(folder.path());
     const QString wav = dir.filePath(QStringLiteral("tone.wav")), midi = dir.filePath(QStringLiteral("tune.mid")),
                   avi = dir.filePath(QStringLiteral("clip.avi"));
-    const QString cue = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("disc"), TestMedia::AudioTracks({2, 2}));
+    const QString cue =
+        TestMedia::WriteDiscImage(folder.path(), QStringLiteral("disc"), TestMedia::AudioTracks({2, 2}));
     if (cue.isEmpty() || !TestMedia::WriteWav(wav, 2000) || !TestMedia::WriteMidi(midi, 4)
         || !TestMedia::WriteAvi(avi, 2000)) {
         std::fprintf(stderr, "cannot write the media\n");

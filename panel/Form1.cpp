@@ -125,8 +125,10 @@ QPushButton *NewButton(QWidget *panel, const QString &name, const QString &capti
 
 Form1::Form1(MediaControl *mm, CommonDialog *dlg)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      mm(mm), dlg(dlg), instance(Title())
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , mm(mm)
+    , dlg(dlg)
+    , instance(Title())
 {
     mm->setParent(this);
     dlg->setParent(this);
@@ -176,12 +178,12 @@ void Form1::BuildFields()
     track = NewField(this, "track", QStringLiteral("Track"), FieldText, Qt::AlignCenter, {675, 600, 735, 270});
     // The substitute font is wider than the one the field was laid out for.
     const QString remein = QStringLiteral("ReMein 00:00");
-    mmlen = NewField(this, "mmlen", remein, FieldText, Qt::AlignCenter, {1600, 600, 1095, 270},
-                     Twips::NarrowedToFit(Twips::Font(QStringLiteral("MS UI Gothic"), 9), remein,
-                                          Twips::ToPixels(1095) - 4));
+    mmlen = NewField(
+        this, "mmlen", remein, FieldText, Qt::AlignCenter, {1600, 600, 1095, 270},
+        Twips::NarrowedToFit(Twips::Font(QStringLiteral("MS UI Gothic"), 9), remein, Twips::ToPixels(1095) - 4));
     Mode = NewField(this, "Mode", QStringLiteral("Mode"), FieldText, Qt::AlignLeft, {1200, 810, 1080, 270});
-    mmfile = NewField(this, "mmfile", QStringLiteral("File ： No Name"), FieldText, Qt::AlignLeft,
-                      {645, 1050, 2175, 270});
+    mmfile =
+        NewField(this, "mmfile", QStringLiteral("File ： No Name"), FieldText, Qt::AlignLeft, {645, 1050, 2175, 270});
     cdaudio = NewField(this, "cdaudio", QStringLiteral("CDAudio"), FieldText, Qt::AlignCenter, {4080, 180, 840, 270});
     mute = NewField(this, "mute", QStringLiteral("MUTE"), LampDesign, Qt::AlignCenter, {4920, 180, 600, 270});
     avi = NewField(this, "avi", QStringLiteral("AVI"), LampDesign, Qt::AlignCenter, {4200, 470, 600, 270});
@@ -214,14 +216,14 @@ void Form1::BuildButtons()
     power->setDefault(true);
     comCD = NewButton(this, "comCD", QStringLiteral("DISC"), {5640, 180, 650, 255}, 8.25, QStringLiteral("CDの演奏"));
     comAVI = NewButton(this, "comAVI", QStringLiteral("AVI"), {5640, 470, 650, 255}, 8.25, QStringLiteral("AVIの再生"));
-    Command3 = NewButton(this, "Command3", QStringLiteral("MIDI"), {5640, 750, 650, 255}, 8.25,
-                         QStringLiteral("MIDIの演奏"));
-    Command1 = NewButton(this, "Command1", QStringLiteral("WAV"), {5640, 1030, 650, 255}, 8.25,
-                         QStringLiteral("WAVの演奏"));
-    Com_Mute = NewButton(this, "Com_Mute", QStringLiteral("MUTE"), {4980, 750, 650, 255}, 8.25,
-                         QStringLiteral("ミュート"));
-    Com_Vol = NewButton(this, "Com_Vol", QStringLiteral("Vol"), {4980, 1030, 650, 255}, 8.25,
-                        QStringLiteral("ボリューム"));
+    Command3 =
+        NewButton(this, "Command3", QStringLiteral("MIDI"), {5640, 750, 650, 255}, 8.25, QStringLiteral("MIDIの演奏"));
+    Command1 =
+        NewButton(this, "Command1", QStringLiteral("WAV"), {5640, 1030, 650, 255}, 8.25, QStringLiteral("WAVの演奏"));
+    Com_Mute =
+        NewButton(this, "Com_Mute", QStringLiteral("MUTE"), {4980, 750, 650, 255}, 8.25, QStringLiteral("ミュート"));
+    Com_Vol =
+        NewButton(this, "Com_Vol", QStringLiteral("Vol"), {4980, 1030, 650, 255}, 8.25, QStringLiteral("ボリューム"));
     Command2 = new QPushButton(QStringLiteral("?"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(Twips::Rect(6100, 1560, 300, 255));
@@ -242,10 +244,10 @@ void Form1::BuildButtons()
 void Form1::StackControls()
 {
     // Listed from the bottom of the stack to its top.
-    const QList<QWidget *> stacking{
-        Image1, Text1, mm, comCD, comAVI, Command3, cdaudio, midi, no[1], no[2], no[10], no[9], no[8], no[7],
-        no[4], no[6], no[5], no[3], no[11], no[12], no[13], no[14], no[15], no[16], avi, wav, Command1,
-        track, mmfile, Command2, power, mmlen, Com_Mute, Com_Vol, mute, Mode};
+    const QList<QWidget *> stacking{Image1, Text1,  mm,       comCD,  comAVI, Command3, cdaudio, midi,  no[1],
+                                    no[2],  no[10], no[9],    no[8],  no[7],  no[4],    no[6],   no[5], no[3],
+                                    no[11], no[12], no[13],   no[14], no[15], no[16],   avi,     wav,   Command1,
+                                    track,  mmfile, Command2, power,  mmlen,  Com_Mute, Com_Vol, mute,  Mode};
     for (QWidget *w : stacking)
         w->raise();
 
@@ -413,11 +415,20 @@ void Form1::mm_StatusUpdate()
         }
     }
     switch (mm->Mode()) {
-    case MediaControl::ModeStopped: Mode->setText(QStringLiteral("Mode  Stop")); break;
-    case MediaControl::ModePlaying: Mode->setText(QStringLiteral("Mode  Play")); break;
-    case MediaControl::ModePaused: Mode->setText(QStringLiteral("Mode  Pause")); break;
-    case MediaControl::ModeOpen: Mode->setText(QStringLiteral("Mode  Open")); break;
-    default: break;
+    case MediaControl::ModeStopped:
+        Mode->setText(QStringLiteral("Mode  Stop"));
+        break;
+    case MediaControl::ModePlaying:
+        Mode->setText(QStringLiteral("Mode  Play"));
+        break;
+    case MediaControl::ModePaused:
+        Mode->setText(QStringLiteral("Mode  Pause"));
+        break;
+    case MediaControl::ModeOpen:
+        Mode->setText(QStringLiteral("Mode  Open"));
+        break;
+    default:
+        break;
     }
     if (windowState() & Qt::WindowMinimized)
         setWindowTitle(Title() + u' ' + Text1->text());
@@ -610,7 +621,8 @@ void Form1::mm_OpenFailed()
 
 Form1::SourceShown Form1::ShownSource() const
 {
-    return {{cdaudio->TextColour(), midi->TextColour(), avi->TextColour(), wav->TextColour()}, mmfile->text(),
+    return {{cdaudio->TextColour(), midi->TextColour(), avi->TextColour(), wav->TextColour()},
+            mmfile->text(),
             !track->isHidden()};
 }
 

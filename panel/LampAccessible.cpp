@@ -4,7 +4,8 @@
 #include "PanelColours.h"
 
 LampAccessible::LampAccessible(LcdField *lamp, const QString &name)
-    : QAccessibleWidget(lamp, QAccessible::StaticText), name(name)
+    : QAccessibleWidget(lamp, QAccessible::StaticText)
+    , name(name)
 {
 }
 

@@ -4,7 +4,8 @@
 #include "PanelColours.h"
 
 TrackCellAccessible::TrackCellAccessible(LcdField *cell, int track)
-    : QAccessibleWidget(cell, QAccessible::Button), track(track)
+    : QAccessibleWidget(cell, QAccessible::Button)
+    , track(track)
 {
 }
 

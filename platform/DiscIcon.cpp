@@ -53,15 +53,15 @@ QRgb DiscPixel(int x, int y)
     if (!within(32))
         return Transparent;
     if (!within(30))
-        return Grey;  // the rim
+        return Grey; // the rim
     if (within(5))
         return Transparent; // the hole
     if (within(7))
         return Black; // the hole's edge
     if (!within(13) && within(15))
-        return Grey;  // the clamping ring
+        return Grey; // the clamping ring
     if (!within(22) && within(24))
-        return Grey;  // a groove ring
+        return Grey; // a groove ring
     // Light catching the surface along the upper-left to lower-right diagonal.
     if (std::abs(dx - dy) <= 4 && !within(15))
         return White;

@@ -16,8 +16,8 @@ QString ProgramOf(qint64 pid)
 } // namespace
 
 InstanceLock::InstanceLock(const QString &application)
-    : lock(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/'
-           + application + QLatin1String(".lock"))
+    : lock(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' + application
+           + QLatin1String(".lock"))
 {
     // No age makes a lock stale: a long run keeps its lock. A copy that died
     // is still found out, by its lock naming no live copy.

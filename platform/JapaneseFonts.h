@@ -10,4 +10,4 @@ void InstallSubstitutes();
 // The window system's default font, with the panel's Japanese gothic for the
 // characters it lacks, such as the full-width colon of "File ： No Name".
 QFont DefaultWithGothic();
-}
+} // namespace JapaneseFonts

@@ -6,7 +6,6 @@
  * Prints: stall_ms=N pings=N answered=N others=N gone=0|1 */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>

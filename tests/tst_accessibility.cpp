@@ -47,9 +47,8 @@ private slots:
     {
         Panel p;
         const QList<std::pair<QAbstractButton *, QString>> drawn{
-            {p.form.power, "POWER"},  {p.form.comCD, "DISC"},   {p.form.comAVI, "AVI"},
-            {p.form.Command3, "MIDI"}, {p.form.Command1, "WAV"}, {p.form.Com_Mute, "MUTE"},
-            {p.form.Com_Vol, "Vol"},  {p.form.Command2, "?"}};
+            {p.form.power, "POWER"},  {p.form.comCD, "DISC"},    {p.form.comAVI, "AVI"},  {p.form.Command3, "MIDI"},
+            {p.form.Command1, "WAV"}, {p.form.Com_Mute, "MUTE"}, {p.form.Com_Vol, "Vol"}, {p.form.Command2, "?"}};
         for (const auto &[button, name] : drawn) {
             QCOMPARE(Name(button), name);
             // Enter presses POWER, and the reader says so of it alone.
@@ -122,8 +121,10 @@ private slots:
         Panel p;
         ApplyColours();
         // The disc's lamp starts lit, the others as drawn.
-        const QList<std::pair<LcdField *, QString>> lamps{{p.form.cdaudio, "CD lamp"}, {p.form.midi, "MIDI lamp"},
-                                                          {p.form.avi, "AVI lamp"},    {p.form.wav, "WAV lamp"},
+        const QList<std::pair<LcdField *, QString>> lamps{{p.form.cdaudio, "CD lamp"},
+                                                          {p.form.midi, "MIDI lamp"},
+                                                          {p.form.avi, "AVI lamp"},
+                                                          {p.form.wav, "WAV lamp"},
                                                           {p.form.mute, "MUTE lamp"}};
         for (const auto &[lamp, name] : lamps)
             QCOMPARE(Name(lamp), name + (lamp == p.form.cdaudio ? ", lit" : ", off"));

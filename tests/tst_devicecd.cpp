@@ -308,8 +308,11 @@ void DeviceCdTest::prevNextStepAndBack()
         qint64 after; // ms since the press before
         qint32 position;
     };
-    const Press presses[] = {{10000, PackTmsf(3, 0, 0, 0)}, {2999, PackTmsf(2, 0, 0, 0)},
-                             {3000, PackTmsf(2, 0, 0, 0)}, {1, PackTmsf(1, 0, 0, 0)}, {1, PackTmsf(1, 0, 0, 0)}};
+    const Press presses[] = {{10000, PackTmsf(3, 0, 0, 0)},
+                             {2999, PackTmsf(2, 0, 0, 0)},
+                             {3000, PackTmsf(2, 0, 0, 0)},
+                             {1, PackTmsf(1, 0, 0, 0)},
+                             {1, PackTmsf(1, 0, 0, 0)}};
     for (const Press &press : presses) {
         now += press.after;
         prev->click();

@@ -101,15 +101,24 @@ void DeviceControlTest::badFilesFailOpenQuietly_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("name");
-    QTest::newRow("empty wav") << "WaveAudio" << "empty.wav";
-    QTest::newRow("garbage wav") << "WaveAudio" << "garbage.wav";
-    QTest::newRow("garbage, any type") << "" << "garbage.mid";
-    QTest::newRow("wav cut inside its header") << "WaveAudio" << "header.wav";
-    QTest::newRow("midi cut inside its track") << "" << "cut.mid";
-    QTest::newRow("avi cut short") << "AVIVideo" << "cut.avi";
-    QTest::newRow("missing file") << "WaveAudio" << "nothing.wav";
-    QTest::newRow("a folder") << "" << "folder.avi";
-    QTest::newRow("no file name") << "WaveAudio" << "";
+    QTest::newRow("empty wav") << "WaveAudio"
+                               << "empty.wav";
+    QTest::newRow("garbage wav") << "WaveAudio"
+                                 << "garbage.wav";
+    QTest::newRow("garbage, any type") << ""
+                                       << "garbage.mid";
+    QTest::newRow("wav cut inside its header") << "WaveAudio"
+                                               << "header.wav";
+    QTest::newRow("midi cut inside its track") << ""
+                                               << "cut.mid";
+    QTest::newRow("avi cut short") << "AVIVideo"
+                                   << "cut.avi";
+    QTest::newRow("missing file") << "WaveAudio"
+                                  << "nothing.wav";
+    QTest::newRow("a folder") << ""
+                              << "folder.avi";
+    QTest::newRow("no file name") << "WaveAudio"
+                                  << "";
 }
 
 void DeviceControlTest::badFilesFailOpenQuietly()

@@ -89,9 +89,12 @@ void DeviceFileTest::playsAMillisecondRangeAndStopsAtItsEnd_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("length");
-    QTest::newRow("wav") << "WaveAudio" << "tone.wav" << 2500;
-    QTest::newRow("midi") << "" << "tune.mid" << 3000;
-    QTest::newRow("avi") << "AVIVideo" << "clip.avi" << 2000;
+    QTest::newRow("wav") << "WaveAudio"
+                         << "tone.wav" << 2500;
+    QTest::newRow("midi") << ""
+                          << "tune.mid" << 3000;
+    QTest::newRow("avi") << "AVIVideo"
+                         << "clip.avi" << 2000;
 }
 
 void DeviceFileTest::playsAMillisecondRangeAndStopsAtItsEnd()
@@ -136,8 +139,10 @@ void DeviceFileTest::pauseKeepsThePlaceAndPlayButtonResumes_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("name");
-    QTest::newRow("wav") << "WaveAudio" << "tone.wav";
-    QTest::newRow("midi") << "" << "tune.mid";
+    QTest::newRow("wav") << "WaveAudio"
+                         << "tone.wav";
+    QTest::newRow("midi") << ""
+                          << "tune.mid";
 }
 
 void DeviceFileTest::pauseKeepsThePlaceAndPlayButtonResumes()
@@ -192,8 +197,10 @@ void DeviceFileTest::prevNextStepAndBack_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("frame"); // ms one step moves
-    QTest::newRow("wav: a disc frame") << "WaveAudio" << "tone.wav" << 13;
-    QTest::newRow("avi: a video frame") << "AVIVideo" << "clip.avi" << 40;
+    QTest::newRow("wav: a disc frame") << "WaveAudio"
+                                       << "tone.wav" << 13;
+    QTest::newRow("avi: a video frame") << "AVIVideo"
+                                        << "clip.avi" << 40;
 }
 
 void DeviceFileTest::prevNextStepAndBack()
@@ -234,17 +241,28 @@ void DeviceFileTest::contentDecidesTheDevice_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("wav as any") << "" << "tone.wav" << true;
-    QTest::newRow("avi as any") << "" << "clip.avi" << true;
-    QTest::newRow("midi named .wav, as any") << "" << "tune.wav" << true;
-    QTest::newRow("midi named .wav, as WaveAudio") << "WaveAudio" << "tune.wav" << false;
-    QTest::newRow("wav as AVIVideo") << "AVIVideo" << "tone.wav" << false;
-    QTest::newRow("unknown type") << "Sequencer" << "tune.mid" << false;
-    QTest::newRow("rf64 not named .wav, as any") << "" << "rf64.dat" << true;
-    QTest::newRow("rf64 not named .wav, as WaveAudio") << "WaveAudio" << "rf64.dat" << true;
-    QTest::newRow("rf64 as AVIVideo") << "AVIVideo" << "rf64.wav" << false;
-    QTest::newRow("video without sound as WaveAudio") << "WaveAudio" << "mute.avi" << false;
-    QTest::newRow("garbage named .wav") << "WaveAudio" << "noise.wav" << false;
+    QTest::newRow("wav as any") << ""
+                                << "tone.wav" << true;
+    QTest::newRow("avi as any") << ""
+                                << "clip.avi" << true;
+    QTest::newRow("midi named .wav, as any") << ""
+                                             << "tune.wav" << true;
+    QTest::newRow("midi named .wav, as WaveAudio") << "WaveAudio"
+                                                   << "tune.wav" << false;
+    QTest::newRow("wav as AVIVideo") << "AVIVideo"
+                                     << "tone.wav" << false;
+    QTest::newRow("unknown type") << "Sequencer"
+                                  << "tune.mid" << false;
+    QTest::newRow("rf64 not named .wav, as any") << ""
+                                                 << "rf64.dat" << true;
+    QTest::newRow("rf64 not named .wav, as WaveAudio") << "WaveAudio"
+                                                       << "rf64.dat" << true;
+    QTest::newRow("rf64 as AVIVideo") << "AVIVideo"
+                                      << "rf64.wav" << false;
+    QTest::newRow("video without sound as WaveAudio") << "WaveAudio"
+                                                      << "mute.avi" << false;
+    QTest::newRow("garbage named .wav") << "WaveAudio"
+                                        << "noise.wav" << false;
 }
 
 void DeviceFileTest::contentDecidesTheDevice()
@@ -263,13 +281,20 @@ void DeviceFileTest::playsWhatPlaybinPlays_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("heard");
-    QTest::newRow("rf64") << "WaveAudio" << "rf64.wav" << true;
-    QTest::newRow("extensible") << "WaveAudio" << "extensible.wav" << true;
-    QTest::newRow("float") << "WaveAudio" << "float.wav" << true;
-    QTest::newRow("8-bit") << "WaveAudio" << "u8.wav" << true;
-    QTest::newRow("mu-law") << "" << "mulaw.wav" << true;
-    QTest::newRow("midi in riff") << "" << "tune.rmi" << true;
-    QTest::newRow("video without sound") << "AVIVideo" << "mute.avi" << false;
+    QTest::newRow("rf64") << "WaveAudio"
+                          << "rf64.wav" << true;
+    QTest::newRow("extensible") << "WaveAudio"
+                                << "extensible.wav" << true;
+    QTest::newRow("float") << "WaveAudio"
+                           << "float.wav" << true;
+    QTest::newRow("8-bit") << "WaveAudio"
+                           << "u8.wav" << true;
+    QTest::newRow("mu-law") << ""
+                            << "mulaw.wav" << true;
+    QTest::newRow("midi in riff") << ""
+                                  << "tune.rmi" << true;
+    QTest::newRow("video without sound") << "AVIVideo"
+                                         << "mute.avi" << false;
 }
 
 void DeviceFileTest::playsWhatPlaybinPlays()

@@ -63,15 +63,26 @@ private:
 };
 
 enum class Start { Closed, NoDisc, DiscAwaited, OpeningFile, Resting, Waking, Open, Ejected };
-enum class Event { OpenDisc, OpenFile, OpenBrokenFile, DiscRead, OtherDiscRead, NoDiscRead, Play, DeviceMade,
-                   DeviceFails, Eject, Close };
+enum class Event {
+    OpenDisc,
+    OpenFile,
+    OpenBrokenFile,
+    DiscRead,
+    OtherDiscRead,
+    NoDiscRead,
+    Play,
+    DeviceMade,
+    DeviceFails,
+    Eject,
+    Close
+};
 
 // What the control shows of a phase.
 struct Shown {
     int mode;
-    int tracks; // of the disc as read, or the file's one
+    int tracks;         // of the disc as read, or the file's one
     bool unknownLength; // the disc asked for is still being read
-    bool play;  // the Play and Eject buttons can be pressed
+    bool play;          // the Play and Eject buttons can be pressed
     bool eject;
 };
 
@@ -273,23 +284,24 @@ void DevicePhasesTest::transitions_data()
 
     QTest::newRow("closed, open disc: rests") << Start::Closed << Event::OpenDisc << resting << false;
     QTest::newRow("closed, open file") << Start::Closed << Event::OpenFile << file << false;
-    QTest::newRow("closed, open undecodable file: fails later") << Start::Closed << Event::OpenBrokenFile << closed << true;
+    QTest::newRow("closed, open undecodable file: fails later")
+        << Start::Closed << Event::OpenBrokenFile << closed << true;
     QTest::newRow("closed, play: nothing") << Start::Closed << Event::Play << closed << false;
     QTest::newRow("closed, eject: nothing") << Start::Closed << Event::Eject << closed << false;
     QTest::newRow("awaited: shows seeking") << Start::DiscAwaited << Event::Play << awaited << false;
     QTest::newRow("awaited, disc read: rests") << Start::DiscAwaited << Event::DiscRead << resting << false;
     QTest::newRow("awaited, no disc: fails") << Start::DiscAwaited << Event::NoDiscRead << closed << true;
     QTest::newRow("awaited, close") << Start::DiscAwaited << Event::Close << closed << false;
-    QTest::newRow("no disc, disc read: rests") << Start::NoDisc << Event::OtherDiscRead
-                                               << Shown{MediaControl::ModeStopped, 10, false, true, true} << false;
+    QTest::newRow("no disc, disc read: rests")
+        << Start::NoDisc << Event::OtherDiscRead << Shown{MediaControl::ModeStopped, 10, false, true, true} << false;
     QTest::newRow("no disc, eject: nothing") << Start::NoDisc << Event::Eject << closed << false;
     QTest::newRow("opening file: shows seeking") << Start::OpeningFile << Event::Eject << opening << false;
     QTest::newRow("opening file, made") << Start::OpeningFile << Event::DeviceMade << file << false;
     QTest::newRow("opening file, close") << Start::OpeningFile << Event::Close << closed << false;
     QTest::newRow("resting, play: wakes") << Start::Resting << Event::Play << playing << false;
     QTest::newRow("resting, no disc") << Start::Resting << Event::NoDiscRead << closed << false;
-    QTest::newRow("resting, other disc read") << Start::Resting << Event::OtherDiscRead
-                                              << Shown{MediaControl::ModeStopped, 10, false, true, true} << false;
+    QTest::newRow("resting, other disc read")
+        << Start::Resting << Event::OtherDiscRead << Shown{MediaControl::ModeStopped, 10, false, true, true} << false;
     QTest::newRow("resting, eject") << Start::Resting << Event::Eject << ejected << false;
     QTest::newRow("resting, open disc again: nothing") << Start::Resting << Event::OpenDisc << resting << false;
     QTest::newRow("resting, open file") << Start::Resting << Event::OpenFile << file << false;
@@ -297,8 +309,8 @@ void DevicePhasesTest::transitions_data()
     QTest::newRow("waking, made: plays") << Start::Waking << Event::DeviceMade << playing << false;
     QTest::newRow("waking, disc gone") << Start::Waking << Event::DeviceFails << closed << false;
     QTest::newRow("waking, eject") << Start::Waking << Event::Eject << ejected << false;
-    QTest::newRow("open, other disc read: rests on it") << Start::Open << Event::OtherDiscRead
-                                                        << Shown{MediaControl::ModeStopped, 10, false, true, true} << false;
+    QTest::newRow("open, other disc read: rests on it")
+        << Start::Open << Event::OtherDiscRead << Shown{MediaControl::ModeStopped, 10, false, true, true} << false;
     QTest::newRow("open, no disc") << Start::Open << Event::NoDiscRead << closed << false;
     QTest::newRow("open, eject") << Start::Open << Event::Eject << ejected << false;
     QTest::newRow("open, close") << Start::Open << Event::Close << closed << false;

@@ -52,10 +52,14 @@ void DeviceReleaseTest::closedOrReplacedDeviceIsFreed_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("file");
-    QTest::newRow("disc") << "CDAudio" << "";
-    QTest::newRow("wav") << "WaveAudio" << "tone.wav";
-    QTest::newRow("midi") << "" << "tune.mid";
-    QTest::newRow("avi") << "AVIVideo" << "clip.avi";
+    QTest::newRow("disc") << "CDAudio"
+                          << "";
+    QTest::newRow("wav") << "WaveAudio"
+                         << "tone.wav";
+    QTest::newRow("midi") << ""
+                          << "tune.mid";
+    QTest::newRow("avi") << "AVIVideo"
+                         << "clip.avi";
 }
 
 void DeviceReleaseTest::closedOrReplacedDeviceIsFreed()
@@ -76,10 +80,14 @@ void DeviceReleaseTest::closedOrReplacedDeviceIsFreed()
             mm.setCommand(QStringLiteral("Close"));
         } else {
             const bool wave = type == u"WaveAudio";
-            open(mm, wave ? QString() : QStringLiteral("WaveAudio"), wave ? QStringLiteral("tune.mid") : QStringLiteral("tone.wav"));
+            open(mm, wave ? QString() : QStringLiteral("WaveAudio"),
+                 wave ? QStringLiteral("tune.mid") : QStringLiteral("tone.wav"));
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(sinks.freed() == made, qPrintable(QStringLiteral("%1 sinks of %2 never freed after %3")
-                                                                         .arg(made - sinks.freed()).arg(made).arg(ending)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            sinks.freed() == made,
+            qPrintable(
+                QStringLiteral("%1 sinks of %2 never freed after %3").arg(made - sinks.freed()).arg(made).arg(ending)),
+            10000);
     }
 }
 

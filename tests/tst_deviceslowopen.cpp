@@ -4,11 +4,11 @@
 #include "AudioCapture.h"
 #include "SlowMedium.h"
 #include "TestMedia.h"
-#include "platform/disc/DiscFactory.h"
-#include "platform/disc/DiscTime.h"
 #include "platform/Numbers.h"
 #include "platform/device/CdDevice.h"
 #include "platform/device/DeviceControl.h"
+#include "platform/disc/DiscFactory.h"
+#include "platform/disc/DiscTime.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -98,7 +98,8 @@ void DeviceSlowOpenTest::waitReady()
 // track: the device plays track 2, all of it, and stops at its end.
 void DeviceSlowOpenTest::cellClickOnADiscStillBeingReadPlaysThatTrackToItsEnd()
 {
-    const QString shortDisc = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("short"), TestMedia::AudioTracks({1, 1, 1}));
+    const QString shortDisc =
+        TestMedia::WriteDiscImage(folder.path(), QStringLiteral("short"), TestMedia::AudioTracks({1, 1, 1}));
     mm->InsertDisc(shortDisc);
     mm->setCommand(QStringLiteral("Stop"));
     openDisc();
@@ -124,7 +125,8 @@ void DeviceSlowOpenTest::knownDiscRestsWithoutADeviceUntilAVerbNeedsOne()
 {
     int sinks = 0;
     mm->setSinkFactories([this, &sinks] { return ++sinks, capture.newSink(); }, nullptr);
-    const QString shortDisc = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("short"), TestMedia::AudioTracks({1, 1, 1}));
+    const QString shortDisc =
+        TestMedia::WriteDiscImage(folder.path(), QStringLiteral("short"), TestMedia::AudioTracks({1, 1, 1}));
     mm->InsertDisc(shortDisc);
     QSignalSpy read(mm.get(), &MediaControl::DiscChanged);
     QVERIFY2(read.wait(20000), "the disc was never read");

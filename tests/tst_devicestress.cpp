@@ -25,9 +25,18 @@ bool WriteUnplayableWave(const QString &path)
     constexpr quint32 Rate = 8000, Frames = Rate / 2;
     const QByteArray samples(int(Frames * Channels * Bits / 8), '\0');
     QByteArray wave;
-    const auto u16 = [&wave](quint16 v) { v = qToLittleEndian(v); wave.append(reinterpret_cast<const char *>(&v), 2); };
-    const auto u32 = [&wave](quint32 v) { v = qToLittleEndian(v); wave.append(reinterpret_cast<const char *>(&v), 4); };
-    const auto u64 = [&wave](quint64 v) { v = qToLittleEndian(v); wave.append(reinterpret_cast<const char *>(&v), 8); };
+    const auto u16 = [&wave](quint16 v) {
+        v = qToLittleEndian(v);
+        wave.append(reinterpret_cast<const char *>(&v), 2);
+    };
+    const auto u32 = [&wave](quint32 v) {
+        v = qToLittleEndian(v);
+        wave.append(reinterpret_cast<const char *>(&v), 4);
+    };
+    const auto u64 = [&wave](quint64 v) {
+        v = qToLittleEndian(v);
+        wave.append(reinterpret_cast<const char *>(&v), 8);
+    };
     wave.append("RF64");
     u32(0xFFFFFFFF);
     wave.append("WAVEds64");
@@ -86,10 +95,11 @@ void DeviceStressTest::initTestCase()
     environment.insert(QStringLiteral("HOME"), folder.path());
     server.setProcessEnvironment(environment);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(pulseaudio, {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                              QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                              QStringLiteral("--log-level=error"), QStringLiteral("--load=module-null-sink"),
-                              QStringLiteral("--load=module-native-protocol-unix socket=") + socket});
+    server.start(pulseaudio,
+                 {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
+                  QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+                  QStringLiteral("--log-level=error"), QStringLiteral("--load=module-null-sink"),
+                  QStringLiteral("--load=module-native-protocol-unix socket=") + socket});
     QVERIFY2(server.waitForStarted(10000), "pulseaudio did not start");
     QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(socket) || server.state() != QProcess::Running; }, 10000),
              "pulseaudio made no socket within ten seconds");
@@ -125,8 +135,8 @@ void DeviceStressTest::unplayableAndGoodFilesOpenMuteAndCloseInARow()
             return sink;
         },
         {});
-    const QStringList files{QStringLiteral("unplayable.wav"), QStringLiteral("one.wav"), QStringLiteral("unplayable.wav"),
-                            QStringLiteral("two.wav")};
+    const QStringList files{QStringLiteral("unplayable.wav"), QStringLiteral("one.wav"),
+                            QStringLiteral("unplayable.wav"), QStringLiteral("two.wav")};
     constexpr int Rounds = 200;
     for (int round = 0; round < Rounds; ++round) {
         mm.setDeviceType(QString());
@@ -150,8 +160,9 @@ void DeviceStressTest::unplayableAndGoodFilesOpenMuteAndCloseInARow()
     // Every open left behind still runs on the worker, and every teardown on its owner: allow for them all.
     const bool ended = mm.shutDown(80000);
     qInfo("shutDown took %lld ms", qint64(shutting.elapsed()));
-    QVERIFY2(ended, qPrintable(QStringLiteral("the worker or a teardown was still under way when shutDown gave up after %1 ms")
-                                   .arg(shutting.elapsed())));
+    QVERIFY2(ended,
+             qPrintable(QStringLiteral("the worker or a teardown was still under way when shutDown gave up after %1 ms")
+                            .arg(shutting.elapsed())));
     QVERIFY2(pulseSinks > 0, "autoaudiosink never made a pulsesink: the private server was not used");
 }
 

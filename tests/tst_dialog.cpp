@@ -1,9 +1,8 @@
+#include "ModalAnswer.h"
+#include "ScriptedDialog.h"
 #include "platform/ProgramFolder.h"
 #include "platform/dialog/CommonDialog.h"
 #include "platform/dialog/HelpWindow.h"
-
-#include "ModalAnswer.h"
-#include "ScriptedDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,10 +78,7 @@ private slots:
         QVERIFY(WriteFile(folder.filePath("long.hlp"), LongHelpPage()));
     }
 
-    void cleanup()
-    {
-        qDeleteAll(HelpWindows());
-    }
+    void cleanup() { qDeleteAll(HelpWindows()); }
 
     void choiceSetsNameAndTitleCancelKeepsThem()
     {
@@ -249,11 +245,12 @@ private slots:
         // The contents come first, so the page is shown from its top.
         QVERIFY(text.trimmed().startsWith("Contents"));
         QVERIFY(help->verticalScrollBar()->value() <= help->document()->documentMargin());
-        for (const char *topic : {"POWER", "DISC", "AVI", "MIDI", "WAV", "MUTE", "Vol", "?", "Prev",
-                                  "Next", "Play", "Pause", "Back", "Step", "Stop", "Record", "Eject",
-                                  "grey", "yellow", "light blue", "CDAudio", "track list",
-                                  "version", "~/.config/VantrelAudio/VantrelAudio.ini", "top", "Left",
-                                  "Dir", "one copy"}) {
+        for (const char *topic :
+             {"POWER",  "DISC",       "AVI",     "MIDI",       "WAV",     "MUTE",
+              "Vol",    "?",          "Prev",    "Next",       "Play",    "Pause",
+              "Back",   "Step",       "Stop",    "Record",     "Eject",   "grey",
+              "yellow", "light blue", "CDAudio", "track list", "version", "~/.config/VantrelAudio/VantrelAudio.ini",
+              "top",    "Left",       "Dir",     "one copy"}) {
             QVERIFY2(text.contains(QLatin1String(topic)), topic);
         }
 

@@ -70,7 +70,8 @@ void DiscImagesTest::initTestCase()
     QVERIFY(QFile::copy(dir.filePath(QStringLiteral("other.bin")), dir.filePath(QStringLiteral("stand-in.bin"))));
     QVERIFY(QFile::copy(dir.filePath(QStringLiteral("other.bin")), dir.filePath(QStringLiteral("sloppy.bin"))));
     QVERIFY(!TestMedia::WriteDiscImagePerTrack(folder.path(), QStringLiteral("split"), tracks).isEmpty());
-    QVERIFY(!TestMedia::WriteTocImage(dir.filePath(QStringLiteral("tocdisc")), QStringLiteral("album"), frames).isEmpty());
+    QVERIFY(
+        !TestMedia::WriteTocImage(dir.filePath(QStringLiteral("tocdisc")), QStringLiteral("album"), frames).isEmpty());
     // The whole disc in one WAVE file.
     QByteArray pcm;
     for (int n = 1; n <= 3; ++n)
@@ -79,19 +80,25 @@ void DiscImagesTest::initTestCase()
 
     // CUE sheets over decoded audio: one WAVE or FLAC file per track, or a WAVE file of another shape.
     const QList<int> split{frames[0], frames[1], frames[2]};
-    QVERIFY(!TestMedia::WriteSplitDisc(folder.path(), QStringLiteral("waves"), split, 20, TestMedia::GapStyle::Prepended).isEmpty());
-    QVERIFY(!TestMedia::WriteSplitDisc(folder.path(), QStringLiteral("flacs"), split, 20, TestMedia::GapStyle::Appended, true, 100).isEmpty());
+    QVERIFY(
+        !TestMedia::WriteSplitDisc(folder.path(), QStringLiteral("waves"), split, 20, TestMedia::GapStyle::Prepended)
+             .isEmpty());
+    QVERIFY(!TestMedia::WriteSplitDisc(folder.path(), QStringLiteral("flacs"), split, 20, TestMedia::GapStyle::Appended,
+                                       true, 100)
+                 .isEmpty());
     QVERIFY(TestMedia::WriteWave(dir.filePath(QStringLiteral("extensible.wav")), TestMedia::TrackSamples(1, frames[0]),
                                  TestMedia::WaveVariant::Extensible));
     QVERIFY(TestMedia::WriteWave(dir.filePath(QStringLiteral("rf64.wav")), TestMedia::TrackSamples(1, frames[0]),
                                  TestMedia::WaveVariant::Rf64));
-    QVERIFY(TestMedia::WriteWave(dir.filePath(QStringLiteral("48k.wav")), TestMedia::TrackSamples(1, 75), TestMedia::WaveVariant::Pcm16, 48000));
+    QVERIFY(TestMedia::WriteWave(dir.filePath(QStringLiteral("48k.wav")), TestMedia::TrackSamples(1, 75),
+                                 TestMedia::WaveVariant::Pcm16, 48000));
     QVERIFY(TestMedia::WriteFlac(dir.filePath(QStringLiteral("48k.flac")), TestMedia::TrackSamples(1, 75), 48000));
     QVERIFY(writeText(dir.filePath(QStringLiteral("fake.flac")), "fLaC and nothing a decoder wants"));
 
     // Cut inside track 2, a part sector left over.
     QVERIFY(!TestMedia::WriteDiscImage(folder.path(), QStringLiteral("cut"), tracks).isEmpty());
-    QVERIFY(QFile::resize(dir.filePath(QStringLiteral("cut.bin")), qint64(frames[0] + 40) * DiscTime::SectorBytes + 100));
+    QVERIFY(
+        QFile::resize(dir.filePath(QStringLiteral("cut.bin")), qint64(frames[0] + 40) * DiscTime::SectorBytes + 100));
 
     QVERIFY(dir.mkdir(QStringLiteral("folder.cue")));
     QVERIFY(::mkfifo(qPrintable(dir.filePath(QStringLiteral("fifo.cue"))), 0600) == 0);
@@ -151,21 +158,27 @@ void DiscImagesTest::imageOpensToItsTracksOrNone_data()
         << "waves.cue" << QByteArray() << QList<int>{frames[0] + 20, frames[1] + 20, frames[2]};
     QTest::newRow("CUE over FLAC files, gaps appended, a part sector at the end")
         << "flacs.cue" << QByteArray() << QList<int>{frames[0] + 20, frames[1] + 20, frames[2] + 1};
-    QTest::newRow("CUE over WAVE_FORMAT_EXTENSIBLE")
-        << "extensible.cue" << "FILE \"extensible.wav\" WAVE\n" + track << frames.mid(0, 1);
-    QTest::newRow("CUE over RF64") << "rf64.cue" << "FILE \"rf64.wav\" WAVE\n" + track << frames.mid(0, 1);
-    QTest::newRow("CUE over a 48 kHz WAVE") << "48k.cue" << "FILE \"48k.wav\" WAVE\n" + track << none;
-    QTest::newRow("CUE over a 48 kHz FLAC") << "48kflac.cue" << "FILE \"48k.flac\" FLAC\n" + track << none;
-    QTest::newRow("CUE over a broken FLAC") << "fakeflac.cue" << "FILE \"fake.flac\" WAVE\n" + track << none;
-    QTest::newRow("CUE calling a BIN a WAVE") << "binaswave.cue" << "FILE \"other.bin\" WAVE\n" + track << none;
+    QTest::newRow("CUE over WAVE_FORMAT_EXTENSIBLE") << "extensible.cue"
+                                                     << "FILE \"extensible.wav\" WAVE\n" + track << frames.mid(0, 1);
+    QTest::newRow("CUE over RF64") << "rf64.cue"
+                                   << "FILE \"rf64.wav\" WAVE\n" + track << frames.mid(0, 1);
+    QTest::newRow("CUE over a 48 kHz WAVE") << "48k.cue"
+                                            << "FILE \"48k.wav\" WAVE\n" + track << none;
+    QTest::newRow("CUE over a 48 kHz FLAC") << "48kflac.cue"
+                                            << "FILE \"48k.flac\" FLAC\n" + track << none;
+    QTest::newRow("CUE over a broken FLAC") << "fakeflac.cue"
+                                            << "FILE \"fake.flac\" WAVE\n" + track << none;
+    QTest::newRow("CUE calling a BIN a WAVE") << "binaswave.cue"
+                                              << "FILE \"other.bin\" WAVE\n" + track << none;
 
     // Sheets with places past their data, read as libcdio reads them rather than refused.
     QTest::newRow("TOC starting in a file past its end: read from its start")
         << "pastend.toc" << QByteArray("TRACK AUDIO\nFILE \"other.bin\" 1:0:0\n") << QList<int>{whole};
     QTest::newRow("TOC whose START is past the track's data: silence before it")
-        << "startpast.toc" << tocTrack + "START 9:0:0\n" << QList<int>{whole};
-    QTest::newRow("TOC with an index past the track's end")
-        << "indexpast.toc" << tocTrack + "INDEX 9:0:0\n" << QList<int>{whole};
+        << "startpast.toc" << tocTrack + "START 9:0:0\n"
+        << QList<int>{whole};
+    QTest::newRow("TOC with an index past the track's end") << "indexpast.toc" << tocTrack + "INDEX 9:0:0\n"
+                                                            << QList<int>{whole};
 
     QTest::newRow("TOC: 60 seconds") << "msf.toc" << QByteArray("TRACK AUDIO\nFILE \"other.bin\" 0:60:0\n") << none;
     QTest::newRow("TOC: unknown mode") << "mode.toc" << QByteArray("TRACK MODE1_FORM45\nSILENCE 1:0:0\n") << none;
@@ -176,17 +189,21 @@ void DiscImagesTest::imageOpensToItsTracksOrNone_data()
     QTest::newRow("TOC: none of its files there")
         << "nofiles.toc" << QByteArray("TRACK AUDIO\nFILE \"gone.raw\" 0 1:0:0\nTRACK AUDIO\nFILE \"gone.wav\" 0\n")
         << none;
-    QTest::newRow("TOC: CD_TEXT never closed")
-        << "unclosed.toc" << "CD_TEXT { LANGUAGE 0 { TITLE \"x\" }\n" + tocTrack << none;
+    QTest::newRow("TOC: CD_TEXT never closed") << "unclosed.toc"
+                                               << "CD_TEXT { LANGUAGE 0 { TITLE \"x\" }\n" + tocTrack << none;
 
     QTest::newRow("BIN cut inside track 2") << "cut.cue" << QByteArray() << QList<int>{frames[0], 40};
     QTest::newRow("track starting past the BIN's end: the disc ends with track 1")
-        << "beyond.cue" << bin + track + "  TRACK 02 AUDIO\n    INDEX 01 90:00:00\n" << QList<int>{whole};
+        << "beyond.cue" << bin + track + "  TRACK 02 AUDIO\n    INDEX 01 90:00:00\n"
+        << QList<int>{whole};
     QTest::newRow("folder") << "folder.cue" << QByteArray() << none;
     QTest::newRow("FIFO") << "fifo.cue" << QByteArray() << none;
-    QTest::newRow("CUE naming a FIFO") << "fifobin.cue" << "FILE \"pipe.bin\" BINARY\n" + track << none;
-    QTest::newRow("CUE naming a folder") << "dirbin.cue" << "FILE \"folder.cue\" BINARY\n" + track << none;
-    QTest::newRow("CUE naming a device") << "zero.cue" << "FILE \"/dev/zero\" BINARY\n" + track << none;
+    QTest::newRow("CUE naming a FIFO") << "fifobin.cue"
+                                       << "FILE \"pipe.bin\" BINARY\n" + track << none;
+    QTest::newRow("CUE naming a folder") << "dirbin.cue"
+                                         << "FILE \"folder.cue\" BINARY\n" + track << none;
+    QTest::newRow("CUE naming a device") << "zero.cue"
+                                         << "FILE \"/dev/zero\" BINARY\n" + track << none;
     QTest::newRow("TOC naming a FIFO") << "fifo.toc" << QByteArray("CD_DA\nTRACK AUDIO\nFILE \"pipe.bin\" 0\n") << none;
     QTest::newRow("BIN without CUE") << "lonely.bin" << QByteArray() << none;
     QTest::newRow("empty TOC") << "empty.toc" << QByteArray() << none;
@@ -194,9 +211,11 @@ void DiscImagesTest::imageOpensToItsTracksOrNone_data()
     QTest::newRow("CUE: track 250") << "number.cue" << bin + "  TRACK 250 AUDIO\n    INDEX 01 00:00:00\n" << none;
     QTest::newRow("CUE: 99 seconds") << "seconds.cue" << bin + "  TRACK 01 AUDIO\n    INDEX 01 00:99:00\n" << none;
     QTest::newRow("CUE: 150-minute pregap")
-        << "pregap.cue" << bin + "  TRACK 01 AUDIO\n    PREGAP 150:00:00\n    INDEX 01 00:00:00\n" << none;
+        << "pregap.cue" << bin + "  TRACK 01 AUDIO\n    PREGAP 150:00:00\n    INDEX 01 00:00:00\n"
+        << none;
     QTest::newRow("CUE: index going back")
-        << "backwards.cue" << bin + track + "  TRACK 02 AUDIO\n    INDEX 00 00:02:00\n    INDEX 01 00:01:00\n" << none;
+        << "backwards.cue" << bin + track + "  TRACK 02 AUDIO\n    INDEX 00 00:02:00\n    INDEX 01 00:01:00\n"
+        << none;
     QTest::newRow("CUE: no tracks") << "notracks.cue" << bin << none;
 }
 
@@ -234,13 +253,15 @@ void DiscImagesTest::damagedNrgOpensSaneOrNot_data()
 
     using Chunks = QList<TestMedia::NrgChunk>;
     // Track 1 from LBA -150, the lead-out at 150: two seconds of sectors.
-    const QByteArray cuex = be32(0x01000000) + be32(quint32(-150)) + be32(0x01010000) + be32(0) + be32(0x01AA0100)
-                            + be32(150);
+    const QByteArray cuex =
+        be32(0x01000000) + be32(quint32(-150)) + be32(0x01010000) + be32(0) + be32(0x01AA0100) + be32(150);
     QTest::newRow("a chunk claiming 2 GB") << Chunks{{"CUEX", cuex, 0x7FFFFFF0}} << qint64(-1);
     QTest::newRow("a CUEX chunk of an odd size") << Chunks{{"CUEX", cuex.left(13)}, {"END!", {}}} << qint64(-1);
     QTest::newRow("an empty DAOX chunk") << Chunks{{"CUEX", cuex}, {"DAOX", {}}, {"END!", {}}} << qint64(-1);
-    QTest::newRow("a short DAOX chunk")
-        << Chunks{{"CUEX", cuex}, {"DAOX", be32(20) + QByteArray(10, '\xFF')}, {"END!", {}}} << qint64(-1);
+    QTest::newRow("a short DAOX chunk") << Chunks{{"CUEX", cuex},
+                                                  {"DAOX", be32(20) + QByteArray(10, '\xFF')},
+                                                  {"END!", {}}}
+                                        << qint64(-1);
     QTest::newRow("a DAOX chunk of garbage")
         << Chunks{{"CUEX", cuex}, {"DAOX", QByteArray(200, '\xFF')}, {"END!", {}}} << qint64(-1);
     QTest::newRow("garbage ETN2 and SINF chunks")
@@ -329,7 +350,8 @@ FILE "c.raw" SWAP 0 29400
     QCOMPARE(table.tracks.size(), 4);
     QCOMPARE(table.tracks[0].title, QStringLiteral("One"));
     QCOMPARE(table.tracks[0].performer, QStringLiteral("Solo"));
-    const QList<std::tuple<int, int, bool>> expected{{75, 175, true}, {175, 237, false}, {237, 297, true}, {297, 347, true}};
+    const QList<std::tuple<int, int, bool>> expected{
+        {75, 175, true}, {175, 237, false}, {237, 297, true}, {297, 347, true}};
     for (int t = 0; t < 4; ++t) {
         const DiscMedium::Track &track = table.tracks[t];
         QCOMPARE(std::make_tuple(track.number, track.firstSector, track.endSector, track.audio),
@@ -372,7 +394,8 @@ void DiscImagesTest::splitDiscPlaysAsOne()
     const QList<int> lengths{80, 61, 70};
     constexpr int Gap = 15;
     const QString base = QStringLiteral("split%1%2").arg(style).arg(flac);
-    const QString cue = TestMedia::WriteSplitDisc(folder.path(), base, lengths, Gap, TestMedia::GapStyle(style), flac, tail);
+    const QString cue =
+        TestMedia::WriteSplitDisc(folder.path(), base, lengths, Gap, TestMedia::GapStyle(style), flac, tail);
     QVERIFY(!cue.isEmpty());
     const std::unique_ptr<DiscMedium> medium = DiscFactory::open(cue);
     QVERIFY(medium);
@@ -383,7 +406,8 @@ void DiscImagesTest::splitDiscPlaysAsOne()
     QCOMPARE(starts, (QList<int>{0, 95, 171, 241 + (tail > 0 ? 1 : 0)}));
 
     QByteArray disc = TestMedia::SplitDiscSamples(lengths, Gap, TestMedia::GapStyle(style), tail);
-    disc.append(QByteArray((DiscTime::SectorBytes - disc.size() % DiscTime::SectorBytes) % DiscTime::SectorBytes, '\0'));
+    disc.append(
+        QByteArray((DiscTime::SectorBytes - disc.size() % DiscTime::SectorBytes) % DiscTime::SectorBytes, '\0'));
     // In reads that straddle the files' ends, then here and there, backwards, as seeks go.
     QByteArray played;
     for (int sector = 0; sector < starts.last(); sector += 7) {
@@ -395,7 +419,8 @@ void DiscImagesTest::splitDiscPlaysAsOne()
     for (int sector : {200, 96, 94, 3, 170}) {
         QByteArray data(2 * DiscTime::SectorBytes, '\0');
         QVERIFY(medium->readAudio(sector, 2, data.data()));
-        QVERIFY2(data == disc.mid(qint64(sector) * DiscTime::SectorBytes, data.size()), qPrintable(QString::number(sector)));
+        QVERIFY2(data == disc.mid(qint64(sector) * DiscTime::SectorBytes, data.size()),
+                 qPrintable(QString::number(sector)));
     }
 }
 

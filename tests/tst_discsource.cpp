@@ -2,11 +2,11 @@
 #include "AudioCapture.h"
 #include "SlowMedium.h"
 #include "TestMedia.h"
-#include "platform/disc/DiscFactory.h"
-#include "platform/disc/DiscTime.h"
 #include "platform/device/CdDevice.h"
-#include "platform/disc/DiscSource.h"
 #include "platform/device/MediaControl.h"
+#include "platform/disc/DiscFactory.h"
+#include "platform/disc/DiscSource.h"
+#include "platform/disc/DiscTime.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -142,14 +142,16 @@ void DiscSourceTest::longBadRegionEndsTheTrack()
     std::unique_ptr<SlowMedium> probe = slowMedium(0, 0, {});
     QVERIFY(probe);
     const DiscMedium::Track &last = probe->toc().tracks[2];
-    const DiscMedium::Track *track = openDevice(2, 0, readMs, {{last.firstSector + GoodSectors, last.endSector}}, failMs);
+    const DiscMedium::Track *track =
+        openDevice(2, 0, readMs, {{last.firstSector + GoodSectors, last.endSector}}, failMs);
     QVERIFY(track);
     QVERIFY2(playToTheEnd(*track), "the track did not stop");
     const QByteArray played = capture.samples();
     const QByteArray good = stored(*track).left(GoodSectors * DiscTime::SectorBytes);
     QVERIFY2(played.startsWith(good), "the readable start of the track did not play");
     QVERIFY2(played.size() < stored(*track).size(), "the track played to its end");
-    QVERIFY2(played.mid(good.size()).count('\0') == played.size() - good.size(), "the bad region did not play as silence");
+    QVERIFY2(played.mid(good.size()).count('\0') == played.size() - good.size(),
+             "the bad region did not play as silence");
 }
 
 void DiscSourceTest::slowFailingReadsCostOnlyTheBadStretch()
@@ -174,7 +176,8 @@ void DiscSourceTest::slowFailingReadsCostOnlyTheBadStretch()
     for (qint64 at = 0; at < sectors; ++at) {
         const QByteArray here = played.mid(at * Sector, Sector);
         heard.append(here != QByteArray(Sector, '\0'));
-        QVERIFY2(!heard.last() || here == expected.mid(at * Sector, Sector), qPrintable(QStringLiteral("sector %1 out of place").arg(at)));
+        QVERIFY2(!heard.last() || here == expected.mid(at * Sector, Sector),
+                 qPrintable(QStringLiteral("sector %1 out of place").arg(at)));
     }
     QVERIFY2(!heard.mid(BadFrom, BadTo - BadFrom).contains(true), "sound came out of the bad stretch");
     // Late for at most a read's worth before it; all there from a second and a half after it on

@@ -8,8 +8,8 @@
 #include "panel/PanelColours.h"
 #include "platform/Numbers.h"
 #include "platform/desktop/DesktopLink.h"
-#include "platform/disc/DiscTime.h"
 #include "platform/device/DeviceControl.h"
+#include "platform/disc/DiscTime.h"
 #include "tracklist/Form2.h"
 
 #include <QApplication>

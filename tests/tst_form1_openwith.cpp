@@ -64,9 +64,15 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("deviceType");
         QTest::addColumn<QString>("lamp");
-        QTest::newRow("wav") << int(MediaArgument::Wave) << "日本語.wav" << "WaveAudio" << "wav";
-        QTest::newRow("midi") << int(MediaArgument::Midi) << "日本語.mid" << "" << "midi";
-        QTest::newRow("avi") << int(MediaArgument::Video) << "日本語.avi" << "AVIVideo" << "avi";
+        QTest::newRow("wav") << int(MediaArgument::Wave) << "日本語.wav"
+                             << "WaveAudio"
+                             << "wav";
+        QTest::newRow("midi") << int(MediaArgument::Midi) << "日本語.mid"
+                              << ""
+                              << "midi";
+        QTest::newRow("avi") << int(MediaArgument::Video) << "日本語.avi"
+                             << "AVIVideo"
+                             << "avi";
     }
     void aFileOpensAsItsButtonWouldAndPlays()
     {
@@ -90,7 +96,8 @@ private slots:
         // It plays without a press of Play.
         QTRY_VERIFY_WITH_TIMEOUT(p.capture.frames() > 4410, 30000); // a soundfont loads slowly under the sanitizers
         QVERIFY(p.capture.peak() > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying), 10000); // its start may still be on its way
+        QTRY_COMPARE_WITH_TIMEOUT(p.mm->Mode(), int(MediaControl::ModePlaying),
+                                  10000);  // its start may still be on its way
         if (kind == MediaArgument::Wave) { // and it is the file's own sound
             QFile wav(path);
             QVERIFY(wav.open(QIODevice::ReadOnly));

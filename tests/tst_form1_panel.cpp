@@ -20,9 +20,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRawFont>
-#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace Numbers;
 using namespace PanelCells;
@@ -43,8 +43,8 @@ class TestForm1Panel : public QObject
 
     static QString Setting(const QString &key)
     {
-        return SettingsStore(QStringLiteral("VantrelAudio")).GetSetting(QStringLiteral("setting"), key,
-                                                                        QStringLiteral("<absent>"));
+        return SettingsStore(QStringLiteral("VantrelAudio"))
+            .GetSetting(QStringLiteral("setting"), key, QStringLiteral("<absent>"));
     }
 
     void WriteSettings(const QByteArray &text)
@@ -105,14 +105,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("pixels");
         const QList<std::pair<const char *, QRect>> table{
-            {"Text1", {38, 5, 389, 88}},   {"track", {45, 40, 49, 18}},     {"mmlen", {107, 40, 73, 18}},
-            {"Mode", {80, 54, 72, 18}},    {"mmfile", {43, 70, 145, 18}},   {"cdaudio", {272, 12, 56, 18}},
-            {"mute", {328, 12, 40, 18}},   {"avi", {280, 31, 40, 18}},      {"midi", {280, 50, 40, 19}},
-            {"wav", {280, 69, 40, 18}},    {"power", {8, 5, 25, 88}},       {"comCD", {376, 12, 43, 17}},
-            {"comAVI", {376, 31, 43, 17}}, {"Command3", {376, 50, 43, 17}}, {"Command1", {376, 69, 43, 17}},
-            {"Com_Mute", {332, 50, 43, 17}}, {"Com_Vol", {332, 69, 43, 17}}, {"Command2", {407, 104, 20, 17}},
-            {"mm", {40, 100, 359, 25}},    {"no1", {200, 13, 16, 18}},      {"no4", {248, 13, 16, 18}},
-            {"no6", {216, 31, 16, 18}},    {"no11", {232, 49, 16, 18}},     {"no16", {248, 66, 16, 18}},
+            {"Text1", {38, 5, 389, 88}},     {"track", {45, 40, 49, 18}},     {"mmlen", {107, 40, 73, 18}},
+            {"Mode", {80, 54, 72, 18}},      {"mmfile", {43, 70, 145, 18}},   {"cdaudio", {272, 12, 56, 18}},
+            {"mute", {328, 12, 40, 18}},     {"avi", {280, 31, 40, 18}},      {"midi", {280, 50, 40, 19}},
+            {"wav", {280, 69, 40, 18}},      {"power", {8, 5, 25, 88}},       {"comCD", {376, 12, 43, 17}},
+            {"comAVI", {376, 31, 43, 17}},   {"Command3", {376, 50, 43, 17}}, {"Command1", {376, 69, 43, 17}},
+            {"Com_Mute", {332, 50, 43, 17}}, {"Com_Vol", {332, 69, 43, 17}},  {"Command2", {407, 104, 20, 17}},
+            {"mm", {40, 100, 359, 25}},      {"no1", {200, 13, 16, 18}},      {"no4", {248, 13, 16, 18}},
+            {"no6", {216, 31, 16, 18}},      {"no11", {232, 49, 16, 18}},     {"no16", {248, 66, 16, 18}},
         };
         for (const auto &[name, rect] : table)
             QTest::newRow(name) << QString::fromLatin1(name) << rect;
@@ -122,14 +122,25 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, pixels);
         Panel p;
-        std::map<QString, QWidget *> controls{
-            {"Text1", p.form.Text1},     {"track", p.form.track},       {"mmlen", p.form.mmlen},
-            {"Mode", p.form.Mode},       {"mmfile", p.form.mmfile},     {"cdaudio", p.form.cdaudio},
-            {"mute", p.form.mute},       {"avi", p.form.avi},           {"midi", p.form.midi},
-            {"wav", p.form.wav},         {"power", p.form.power},       {"comCD", p.form.comCD},
-            {"comAVI", p.form.comAVI},   {"Command3", p.form.Command3}, {"Command1", p.form.Command1},
-            {"Com_Mute", p.form.Com_Mute}, {"Com_Vol", p.form.Com_Vol}, {"Command2", p.form.Command2},
-            {"mm", p.form.mm}};
+        std::map<QString, QWidget *> controls{{"Text1", p.form.Text1},
+                                              {"track", p.form.track},
+                                              {"mmlen", p.form.mmlen},
+                                              {"Mode", p.form.Mode},
+                                              {"mmfile", p.form.mmfile},
+                                              {"cdaudio", p.form.cdaudio},
+                                              {"mute", p.form.mute},
+                                              {"avi", p.form.avi},
+                                              {"midi", p.form.midi},
+                                              {"wav", p.form.wav},
+                                              {"power", p.form.power},
+                                              {"comCD", p.form.comCD},
+                                              {"comAVI", p.form.comAVI},
+                                              {"Command3", p.form.Command3},
+                                              {"Command1", p.form.Command1},
+                                              {"Com_Mute", p.form.Com_Mute},
+                                              {"Com_Vol", p.form.Com_Vol},
+                                              {"Command2", p.form.Command2},
+                                              {"mm", p.form.mm}};
         for (int i = 1; i <= 16; ++i)
             controls[QStringLiteral("no%1").arg(i)] = p.form.no[i];
         QCOMPARE(controls.at(name)->geometry(), pixels);
@@ -163,9 +174,14 @@ private slots:
         const QImage shape = cursor.bitmap().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage mask = cursor.mask().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shape.size(), QSize(32, 32));
-        for (const auto &[point, drawn] : {std::pair{QPoint(0, 0), true}, {QPoint(14, 9), true}, {QPoint(3, 3), true},
-                                           {QPoint(11, 6), true}, {QPoint(2, 2), false}, {QPoint(12, 7), false},
-                                           {QPoint(15, 0), false}, {QPoint(20, 20), false}}) {
+        for (const auto &[point, drawn] : {std::pair{QPoint(0, 0), true},
+                                           {QPoint(14, 9), true},
+                                           {QPoint(3, 3), true},
+                                           {QPoint(11, 6), true},
+                                           {QPoint(2, 2), false},
+                                           {QPoint(12, 7), false},
+                                           {QPoint(15, 0), false},
+                                           {QPoint(20, 20), false}}) {
             QCOMPARE(QColor(mask.pixel(point)) == Qt::black, drawn); // opaque
             if (drawn)
                 QCOMPARE(QColor(shape.pixel(point)), QColor(Qt::black));
@@ -183,7 +199,8 @@ private slots:
         QVERIFY(level(p.form.midi) < level(p.form.wav));
         QVERIFY(level(p.form.mmlen) < level(p.form.Mode));
         QVERIFY(level(p.form.mute) < level(p.form.Mode));
-        QCOMPARE(p.form.childAt(p.form.no[12]->geometry().center().x(), p.form.no[16]->geometry().top()), p.form.no[16]);
+        QCOMPARE(p.form.childAt(p.form.no[12]->geometry().center().x(), p.form.no[16]->geometry().top()),
+                 p.form.no[16]);
         // Tab from POWER passes through the transport buttons, then the side buttons in their order.
         QStringList order;
         QWidget *w = p.form.power;
@@ -193,8 +210,8 @@ private slots:
             w = w->nextInFocusChain();
         } while (w != p.form.power);
         order.removeDuplicates();
-        QStringList expected{"power", "mm", "Command2", "Com_Mute", "Com_Vol", "comCD", "comAVI", "Command3", "Text1",
-                             "Command1", "cdaudio", "midi"};
+        QStringList expected{"power",  "mm",       "Command2", "Com_Mute", "Com_Vol", "comCD",
+                             "comAVI", "Command3", "Text1",    "Command1", "cdaudio", "midi"};
         for (int i = 1; i <= 16; ++i)
             expected.append(QStringLiteral("no%1").arg(i));
         expected.append({"avi", "wav", "track", "mmfile", "mmlen", "mute", "Mode"});
@@ -211,11 +228,11 @@ private slots:
         QVERIFY(p.form.Form_Load());
         const QImage image = p.form.grab().toImage();
         auto at = [&](int x, int y) { return QColor(image.pixel(x, y)); };
-        QCOMPARE(at(202, 15), CellAvailable);   // cell 1
-        QCOMPARE(at(202, 69), CellNoTrack);     // cell 13
-        QCOMPARE(at(218, 33), CellNoTrack);     // cell 6
-        QCOMPARE(at(195, 60), QColor(0, 0, 0)); // the big field
-        QCOMPARE(at(2, 120), QColor(0x6C, 0x76, 0xF5)); // the ramp's left end
+        QCOMPARE(at(202, 15), CellAvailable);            // cell 1
+        QCOMPARE(at(202, 69), CellNoTrack);              // cell 13
+        QCOMPARE(at(218, 33), CellNoTrack);              // cell 6
+        QCOMPARE(at(195, 60), QColor(0, 0, 0));          // the big field
+        QCOMPARE(at(2, 120), QColor(0x6C, 0x76, 0xF5));  // the ramp's left end
         QCOMPARE(at(432, 98), QColor(0xED, 0x49, 0xEC)); // and its right end
         // Lamps: the lit one draws green text, the others grey.
         auto hasColour = [&](QWidget *w, const QColor &c) {
@@ -267,13 +284,13 @@ private slots:
         QTest::addColumn<QString>("initDir");
         QTest::newRow("saved") << QByteArray("[setting]\ntop=1500\nLeft=4500\nDir=/music/\n") << QPoint(300, 100)
                                << "/music/";
-        QTest::newRow("keys in any case") << QByteArray("[SETTING]\nTOP=750\nleft=30px\nDIR=/a b/\n") << QPoint(2, 50)
-                                          << "/a b/";
+        QTest::newRow("keys in any case")
+            << QByteArray("[SETTING]\nTOP=750\nleft=30px\nDIR=/a b/\n") << QPoint(2, 50) << "/a b/";
         QTest::newRow("not numbers, empty folder")
             << QByteArray("[setting]\nTop=abc\nLeft=\nDir=\n") << QPoint(0, 0) << "";
-        QTest::newRow("garbage lines")
-            << QByteArray("\x01\x02garbage\n=\nnot a line\n[setting]\nTop=450x\n\xff\xfe\nLeft= 600\n")
-            << QPoint(40, 30) << "<program>";
+        QTest::newRow("garbage lines") << QByteArray(
+            "\x01\x02garbage\n=\nnot a line\n[setting]\nTop=450x\n\xff\xfe\nLeft= 600\n")
+                                       << QPoint(40, 30) << "<program>";
     }
     void damagedSettings()
     {
@@ -362,9 +379,12 @@ private slots:
         QTest::addColumn<QString>("filter");
         // AVI is stopped, not closed, while its dialog is open.
         QTest::addColumn<QStringList>("verbsWhileAsking");
-        QTest::newRow("midi") << 0 << "" << "Midiｼｰｹﾝｻｰ|*.mid" << QStringList{"Stop", "Close"};
-        QTest::newRow("avi") << 1 << "AVIVideo" << "Video for Windows|*.avi" << QStringList{"Stop"};
-        QTest::newRow("wav") << 2 << "WaveAudio" << "Wavﾌｧｲﾙ|*.wav" << QStringList{"Stop", "Close"};
+        QTest::newRow("midi") << 0 << ""
+                              << "Midiｼｰｹﾝｻｰ|*.mid" << QStringList{"Stop", "Close"};
+        QTest::newRow("avi") << 1 << "AVIVideo"
+                             << "Video for Windows|*.avi" << QStringList{"Stop"};
+        QTest::newRow("wav") << 2 << "WaveAudio"
+                             << "Wavﾌｧｲﾙ|*.wav" << QStringList{"Stop", "Close"};
     }
     void fileButtons()
     {

@@ -3,8 +3,8 @@
 #include "TestEnvironment.h"
 #include "panel/Form1.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -37,7 +37,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("left"); // twips, as stored
         QTest::addColumn<QByteArray>("top");
-        QTest::addColumn<bool>("kept");       // else the first run's place
+        QTest::addColumn<bool>("kept"); // else the first run's place
         const QList<std::tuple<const char *, int, int, bool>> pixels{
             {"on the first screen", 100, 100, true},
             {"on the second screen", 1500, 800, true},
@@ -64,8 +64,8 @@ private slots:
         // 6666667 px, which X11 would wrap round to -18005.
         QTest::newRow("huge") << QByteArray("99999999") << QByteArray("99999999") << false;
         QTest::newRow("huge, negative") << QByteArray("-99999999") << QByteArray("-99999999") << false;
-        QTest::newRow("past the range of any number") << "1" + QByteArray(400, '0') << "-1" + QByteArray(400, '0')
-                                                      << false;
+        QTest::newRow("past the range of any number")
+            << "1" + QByteArray(400, '0') << "-1" + QByteArray(400, '0') << false;
     }
     void savedPlace()
     {
@@ -90,8 +90,8 @@ private slots:
         file.close();
         form.power_Click();
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), "; mine\n[setting]\ntop=" + Twips(expected.y()) + "\nLeft=" + Twips(expected.x())
-                                     + "\nDir=/music/\n");
+        QCOMPARE(file.readAll(),
+                 "; mine\n[setting]\ntop=" + Twips(expected.y()) + "\nLeft=" + Twips(expected.x()) + "\nDir=/music/\n");
     }
 };
 

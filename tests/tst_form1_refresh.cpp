@@ -82,36 +82,57 @@ private slots:
 
         const QString cd = QStringLiteral("CDAudio"), wave = QStringLiteral("WaveAudio");
         const QString normal = QStringLiteral("VantrelAudio 1.10");
-        QTest::newRow("first refresh after start-up") << cd << 525 << 5 << PackTmsf(1, 0, 0, 0) << 0
-            << "" << false << "[01] 00:00" << "ReMein 00:00" << "Mode  Stop" << normal << 0 << 0 << true;
-        QTest::newRow("cd track 12 at 3:07") << cd << 526 << 14 << PackTmsf(12, 3, 7, 40) << PackMsf(4, 23, 10)
-            << "[12] 03:06" << false << "[12] 03:07" << "ReMein 04:23" << "Mode  Play" << normal << 12 << 13 << true;
-        QTest::newRow("current track above 16") << cd << 526 << 20 << PackTmsf(17, 0, 5, 0) << PackMsf(1, 0, 0)
-            << "[17] 00:04" << false << "[17] 00:05" << "ReMein 01:00" << "Mode  Play" << normal << 0 << 16 << true;
-        QTest::newRow("file at 59.5 s") << wave << 526 << 1 << 59500 << 180000
-            << "" << false << "     01:00" << "ReMein 03:00" << "Mode  Play" << normal << 0 << 0 << false;
-        QTest::newRow("file at 60.5 s") << wave << 526 << 1 << 60500 << 180000
-            << "" << false << "     01:00" << "ReMein 03:00" << "Mode  Play" << normal << 0 << 0 << false;
-        QTest::newRow("file at 61.5 s") << wave << 526 << 1 << 61500 << 180000
-            << "" << false << "     01:02" << "ReMein 03:00" << "Mode  Play" << normal << 0 << 0 << false;
-        QTest::newRow("file at one hour") << wave << 529 << 1 << 3600000 << 4000000
-            << "" << false << "     00:00" << "ReMein 06:40" << "Mode  Pause" << normal << 0 << 0 << false;
-        QTest::newRow("seeking leaves the mode") << cd << 528 << 5 << PackTmsf(2, 0, 1, 0) << PackMsf(3, 0, 0)
-            << "[02] 00:00" << false << "[02] 00:01" << "ReMein 03:00" << "Mode" << normal << 2 << 4 << true;
-        QTest::newRow("no device") << QString() << 524 << 0 << 0 << 0
-            << "" << false << "     00:00" << "ReMein 00:00" << "Mode" << normal << 0 << 0 << false;
-        QTest::newRow("tray open") << cd << 530 << 0 << 0 << 0
-            << "" << false << "[00] 00:00" << "ReMein 00:00" << "Mode  Open" << normal << 0 << 0 << true;
-        QTest::newRow("minimised with a wav") << wave << 526 << 1 << 3000 << 180000
-            << "" << true << "     00:03" << "ReMein 03:00" << "Mode  Play" << "VantrelAudio      00:03" << 0 << 0
-            << false;
-        QTest::newRow("minimised with the disc") << cd << 526 << 5 << PackTmsf(5, 1, 23, 0) << PackMsf(2, 0, 0)
-            << "[05] 01:22" << true << "[05] 01:23" << "ReMein 02:00" << "Mode  Play" << "VantrelAudio [05] 01:23"
-            << 5 << 4 << true;
-        QTest::newRow("avi enables mute") << QStringLiteral("AVIVideo") << 525 << 1 << 0 << 2000
-            << "" << false << "     00:00" << "ReMein 00:02" << "Mode  Stop" << normal << 0 << 0 << true;
-        QTest::newRow("length beyond the packed range") << wave << 525 << 1 << 0 << 8388608
-            << "" << false << "     00:00" << "ReMein 19:49" << "Mode  Stop" << normal << 0 << 0 << false;
+        QTest::newRow("first refresh after start-up")
+            << cd << 525 << 5 << PackTmsf(1, 0, 0, 0) << 0 << "" << false << "[01] 00:00"
+            << "ReMein 00:00"
+            << "Mode  Stop" << normal << 0 << 0 << true;
+        QTest::newRow("cd track 12 at 3:07")
+            << cd << 526 << 14 << PackTmsf(12, 3, 7, 40) << PackMsf(4, 23, 10) << "[12] 03:06" << false << "[12] 03:07"
+            << "ReMein 04:23"
+            << "Mode  Play" << normal << 12 << 13 << true;
+        QTest::newRow("current track above 16")
+            << cd << 526 << 20 << PackTmsf(17, 0, 5, 0) << PackMsf(1, 0, 0) << "[17] 00:04" << false << "[17] 00:05"
+            << "ReMein 01:00"
+            << "Mode  Play" << normal << 0 << 16 << true;
+        QTest::newRow("file at 59.5 s") << wave << 526 << 1 << 59500 << 180000 << "" << false << "     01:00"
+                                        << "ReMein 03:00"
+                                        << "Mode  Play" << normal << 0 << 0 << false;
+        QTest::newRow("file at 60.5 s") << wave << 526 << 1 << 60500 << 180000 << "" << false << "     01:00"
+                                        << "ReMein 03:00"
+                                        << "Mode  Play" << normal << 0 << 0 << false;
+        QTest::newRow("file at 61.5 s") << wave << 526 << 1 << 61500 << 180000 << "" << false << "     01:02"
+                                        << "ReMein 03:00"
+                                        << "Mode  Play" << normal << 0 << 0 << false;
+        QTest::newRow("file at one hour") << wave << 529 << 1 << 3600000 << 4000000 << "" << false << "     00:00"
+                                          << "ReMein 06:40"
+                                          << "Mode  Pause" << normal << 0 << 0 << false;
+        QTest::newRow("seeking leaves the mode")
+            << cd << 528 << 5 << PackTmsf(2, 0, 1, 0) << PackMsf(3, 0, 0) << "[02] 00:00" << false << "[02] 00:01"
+            << "ReMein 03:00"
+            << "Mode" << normal << 2 << 4 << true;
+        QTest::newRow("no device") << QString() << 524 << 0 << 0 << 0 << "" << false << "     00:00"
+                                   << "ReMein 00:00"
+                                   << "Mode" << normal << 0 << 0 << false;
+        QTest::newRow("tray open") << cd << 530 << 0 << 0 << 0 << "" << false << "[00] 00:00"
+                                   << "ReMein 00:00"
+                                   << "Mode  Open" << normal << 0 << 0 << true;
+        QTest::newRow("minimised with a wav") << wave << 526 << 1 << 3000 << 180000 << "" << true << "     00:03"
+                                              << "ReMein 03:00"
+                                              << "Mode  Play"
+                                              << "VantrelAudio      00:03" << 0 << 0 << false;
+        QTest::newRow("minimised with the disc")
+            << cd << 526 << 5 << PackTmsf(5, 1, 23, 0) << PackMsf(2, 0, 0) << "[05] 01:22" << true << "[05] 01:23"
+            << "ReMein 02:00"
+            << "Mode  Play"
+            << "VantrelAudio [05] 01:23" << 5 << 4 << true;
+        QTest::newRow("avi enables mute")
+            << QStringLiteral("AVIVideo") << 525 << 1 << 0 << 2000 << "" << false << "     00:00"
+            << "ReMein 00:02"
+            << "Mode  Stop" << normal << 0 << 0 << true;
+        QTest::newRow("length beyond the packed range")
+            << wave << 525 << 1 << 0 << 8388608 << "" << false << "     00:00"
+            << "ReMein 19:49"
+            << "Mode  Stop" << normal << 0 << 0 << false;
     }
 
     void refresh()

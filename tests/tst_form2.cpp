@@ -1,8 +1,7 @@
+#include "ScriptedControl.h"
 #include "platform/DiscIcon.h"
 #include "platform/Numbers.h"
 #include "tracklist/Form2.h"
-
-#include "ScriptedControl.h"
 
 #include <QAction>
 #include <QLabel>
@@ -89,8 +88,7 @@ private slots:
         QTest::addColumn<qint32>("to");
         QTest::addColumn<QString>("song");
         QTest::newRow("track 5, 4:23") << 5 << PackMsf(4, 23, 10) << PackTmsf(5, 4, 23, 10) << "Track05  04:23";
-        QTest::newRow("track 12, an hour") << 12 << PackMsf(59, 59, 74) << PackTmsf(12, 59, 59, 74)
-                                           << "Track12  59:59";
+        QTest::newRow("track 12, an hour") << 12 << PackMsf(59, 59, 74) << PackTmsf(12, 59, 59, 74) << "Track12  59:59";
         QTest::newRow("a track the device does not have") << 7 << 0 << 7 << "Track07  00:00";
         // With a file device open the bytes of its millisecond length show.
         QTest::newRow("file length in ms") << 3 << 180000 << 3 + 180000 * 256 << "Track03  32:91";

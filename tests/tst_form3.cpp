@@ -1,7 +1,6 @@
+#include "ModalAnswer.h"
 #include "platform/DiscIcon.h"
 #include "version/Form3.h"
-
-#include "ModalAnswer.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -27,17 +26,28 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("pixels");
-        QTest::newRow("Image1") << "Image1" << "" << QRect(10, 10, 56, 56);
-        QTest::newRow("Frame1") << "Frame1" << "" << QRect(80, 0, 265, 73);
-        QTest::newRow("Label1") << "Label1" << "Frame1" << QRect(8, 13, 248, 24);
-        QTest::newRow("Label2") << "Label2" << "Frame1" << QRect(96, 47, 153, 17);
-        QTest::newRow("Line1") << "Line1" << "" << QRect(8, 87, 336, 2);
-        QTest::newRow("Label4") << "Label4" << "" << QRect(16, 96, 81, 17);
-        QTest::newRow("HP") << "HP" << "" << QRect(24, 112, 297, 17);
-        QTest::newRow("Label5") << "Label5" << "" << QRect(16, 136, 49, 17);
-        QTest::newRow("MALE") << "MALE" << "" << QRect(24, 152, 161, 17);
-        QTest::newRow("Line2") << "Line2" << "" << QRect(8, 175, 336, 2);
-        QTest::newRow("Command1") << "Command1" << "" << QRect(144, 187, 65, 25);
+        QTest::newRow("Image1") << "Image1"
+                                << "" << QRect(10, 10, 56, 56);
+        QTest::newRow("Frame1") << "Frame1"
+                                << "" << QRect(80, 0, 265, 73);
+        QTest::newRow("Label1") << "Label1"
+                                << "Frame1" << QRect(8, 13, 248, 24);
+        QTest::newRow("Label2") << "Label2"
+                                << "Frame1" << QRect(96, 47, 153, 17);
+        QTest::newRow("Line1") << "Line1"
+                               << "" << QRect(8, 87, 336, 2);
+        QTest::newRow("Label4") << "Label4"
+                                << "" << QRect(16, 96, 81, 17);
+        QTest::newRow("HP") << "HP"
+                            << "" << QRect(24, 112, 297, 17);
+        QTest::newRow("Label5") << "Label5"
+                                << "" << QRect(16, 136, 49, 17);
+        QTest::newRow("MALE") << "MALE"
+                              << "" << QRect(24, 152, 161, 17);
+        QTest::newRow("Line2") << "Line2"
+                               << "" << QRect(8, 175, 336, 2);
+        QTest::newRow("Command1") << "Command1"
+                                  << "" << QRect(144, 187, 65, 25);
     }
     void controlsStandWhereLaidOut()
     {
@@ -78,10 +88,8 @@ private slots:
 
         // Fonts in pixels: 18 pt is 24, 11.25 pt is 15.
         const QString family = QString::fromUtf8("ＭＳ Ｐゴシック");
-        for (auto [label, pixels, italic] : {std::tuple{form.Label1, 24, false},
-                                             std::tuple{form.Label2, 15, false},
-                                             std::tuple{form.HP, 15, true},
-                                             std::tuple{form.MALE, 15, true}}) {
+        for (auto [label, pixels, italic] : {std::tuple{form.Label1, 24, false}, std::tuple{form.Label2, 15, false},
+                                             std::tuple{form.HP, 15, true}, std::tuple{form.MALE, 15, true}}) {
             QCOMPARE(label->font().family(), family);
             QCOMPARE(label->font().pixelSize(), pixels);
             QCOMPARE(label->font().italic(), italic);

@@ -71,7 +71,7 @@ bool WriteScript(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size()
-        && file.setPermissions(file.permissions() | QFile::ExeOwner);
+           && file.setPermissions(file.permissions() | QFile::ExeOwner);
 }
 
 } // namespace
@@ -118,8 +118,7 @@ private slots:
         // However long it has run.
         QFile lockFile(runtime.filePath("VantrelAudio.lock"));
         QVERIFY(lockFile.open(QIODevice::ReadOnly));
-        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-1),
-                                     QFileDevice::FileModificationTime));
+        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
         QVERIFY(InstanceLock(App).AnotherIsRunning());
         // Another application's lock is its own.
         QVERIFY(!InstanceLock("OtherApp").AnotherIsRunning());
@@ -149,16 +148,24 @@ private slots:
         const QByteArray host = QSysInfo::machineHostName().toUtf8();
         QTest::newRow("empty") << "none" << QByteArray() << false;
         QTest::newRow("garbage") << "none" << QByteArray("\x00\xff\x7f junk\n\n[]=\n", 13) << false;
-        QTest::newRow("id out of range") << "none" << "99999999999999999999\ntst_instance\n" + host + '\n' << false;
-        QTest::newRow("negative id") << "none" << "-1\ntst_instance\n" + host + '\n' << false;
-        QTest::newRow("a process that ended") << "ended" << "%1\ntst_instance\n" + host + '\n' << false;
-        QTest::newRow("a live process of another program, named as it")
-            << "other program" << "%1\nsleep\n" + host + '\n' << false;
+        QTest::newRow("id out of range") << "none"
+                                         << "99999999999999999999\ntst_instance\n" + host + '\n'
+                                         << false;
+        QTest::newRow("negative id") << "none"
+                                     << "-1\ntst_instance\n" + host + '\n'
+                                     << false;
+        QTest::newRow("a process that ended") << "ended"
+                                              << "%1\ntst_instance\n" + host + '\n'
+                                              << false;
+        QTest::newRow("a live process of another program, named as it") << "other program"
+                                                                        << "%1\nsleep\n" + host + '\n'
+                                                                        << false;
         // A crashed run whose process id came round to this one.
-        QTest::newRow("this very process") << "this" << "%1\ntst_instance\n" + host + '\n' << false;
+        QTest::newRow("this very process") << "this"
+                                           << "%1\ntst_instance\n" + host + '\n'
+                                           << false;
         QTest::newRow("a live copy") << "live copy" << QByteArray() << true;
-        QTest::newRow("a live copy whose lock was written over")
-            << "live copy" << QByteArray("garbage") << true;
+        QTest::newRow("a live copy whose lock was written over") << "live copy" << QByteArray("garbage") << true;
     }
     void lockFileContents()
     {
@@ -208,8 +215,7 @@ private slots:
 
     void programFolderHoldsTheRunningProgram()
     {
-        QCOMPARE(ProgramFolder::Path(),
-                 QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
+        QCOMPARE(ProgramFolder::Path(), QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
         QVERIFY(QFile::exists(ProgramFolder::Path() + "/tst_instance"));
     }
 
@@ -220,8 +226,7 @@ private slots:
         const QString marker = bin.filePath("started");
         // Found on PATH but cannot start: its interpreter does not exist.
         QVERIFY(WriteScript(bin.filePath("broken-mixer"), "#!/nonexistent/interpreter\n"));
-        QVERIFY(WriteScript(bin.filePath("mixer"),
-                            "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker.toUtf8() + "'\n"));
+        QVERIFY(WriteScript(bin.filePath("mixer"), "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker.toUtf8() + "'\n"));
         QVERIFY(WriteScript(bin.filePath("later-mixer"), "#!/bin/sh\ntouch '" + marker.toUtf8() + "-later'\n"));
         const QByteArray savedPath = qgetenv("PATH");
         qputenv("PATH", bin.path().toUtf8());

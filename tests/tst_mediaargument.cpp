@@ -46,8 +46,8 @@ private slots:
         QTest::newRow("wav") << m + "tone.wav" << int(MediaArgument::Wave) << m + "tone.wav";
         QTest::newRow("mid") << m + "tune.mid" << int(MediaArgument::Midi) << m + "tune.mid";
         QTest::newRow("avi") << m + "clip.avi" << int(MediaArgument::Video) << m + "clip.avi";
-        QTest::newRow("a wave named .mid") << m + "really a wave.mid" << int(MediaArgument::Wave)
-                                           << m + "really a wave.mid";
+        QTest::newRow("a wave named .mid")
+            << m + "really a wave.mid" << int(MediaArgument::Wave) << m + "really a wave.mid";
         QTest::newRow("rf64") << m + "big.wav" << int(MediaArgument::Wave) << m + "big.wav";
         QTest::newRow("midi in riff") << m + "tune.rmi" << int(MediaArgument::Midi) << m + "tune.rmi";
         QTest::newRow("relative") << "tone.wav" << int(MediaArgument::Wave) << m + "tone.wav";
@@ -139,10 +139,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
     }
 
-    void sendingToNobodyFails()
-    {
-        QVERIFY(!HandOffChannel::Send("Nobody", "file:///tone.wav"));
-    }
+    void sendingToNobodyFails() { QVERIFY(!HandOffChannel::Send("Nobody", "file:///tone.wav")); }
 };
 
 QTEST_MAIN(TestMediaArgument)

@@ -37,7 +37,10 @@ public:
     QList<qlonglong> seeks;
 
 public slots:
-    void PropertiesChanged(const QString &, const QVariantMap &changed, const QStringList &) { changes.append(changed); }
+    void PropertiesChanged(const QString &, const QVariantMap &changed, const QStringList &)
+    {
+        changes.append(changed);
+    }
     void Seeked(qlonglong position) { seeks.append(position); }
 };
 
@@ -152,10 +155,30 @@ private slots:
         QTest::addColumn<QString>("performer");
         QTest::addColumn<QString>("shownTitle");
         QTest::addColumn<QString>("shownArtist");
-        QTest::newRow("none") << "" << "" << "" << "" << "Track 02" << "";
-        QTest::newRow("all") << "Album" << "Band" << "Song" << "Singer" << "Song" << "Singer";
-        QTest::newRow("album only") << "Album" << "Band" << "" << "" << "Track 02" << "Band";
-        QTest::newRow("track only") << "" << "" << "Song" << "Singer" << "Song" << "Singer";
+        QTest::newRow("none") << ""
+                              << ""
+                              << ""
+                              << ""
+                              << "Track 02"
+                              << "";
+        QTest::newRow("all") << "Album"
+                             << "Band"
+                             << "Song"
+                             << "Singer"
+                             << "Song"
+                             << "Singer";
+        QTest::newRow("album only") << "Album"
+                                    << "Band"
+                                    << ""
+                                    << ""
+                                    << "Track 02"
+                                    << "Band";
+        QTest::newRow("track only") << ""
+                                    << ""
+                                    << "Song"
+                                    << "Singer"
+                                    << "Song"
+                                    << "Singer";
     }
     void discMetadataUsesCdTextWhereThereIsSome()
     {

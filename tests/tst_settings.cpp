@@ -11,16 +11,17 @@
 #include <QTest>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <fcntl.h>
 #include <iostream>
 #include <mutex>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -48,8 +49,7 @@ bool Save(const QString &section, const QString &key, const QString &value, cons
     return store.Commit();
 }
 
-QString Get(const QString &section, const QString &key, const QString &defaultValue,
-            const QString &application = App)
+QString Get(const QString &section, const QString &key, const QString &defaultValue, const QString &application = App)
 {
     return SettingsStore(application).GetSetting(section, key, defaultValue);
 }
@@ -57,7 +57,8 @@ QString Get(const QString &section, const QString &key, const QString &defaultVa
 // Everything in the settings file's folder.
 QStringList FolderEntries(const QString &path)
 {
-    return QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(QFileInfo(path).path())
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // What is at `path`, as far as can be told without opening anything but a regular file.
@@ -65,11 +66,13 @@ QString Describe(const QString &path)
 {
     const QFileInfo info(path);
     QFile file(path);
-    const QByteArray head = info.isFile() && file.open(QIODevice::ReadOnly) ? file.read(2 * SettingsFile::MaxSize)
-                                                                             : QByteArray();
+    const QByteArray head =
+        info.isFile() && file.open(QIODevice::ReadOnly) ? file.read(2 * SettingsFile::MaxSize) : QByteArray();
     return QStringLiteral("link to '%1', %2, %3 bytes, %4")
-        .arg(info.symLinkTarget(),
-             info.isFile() ? "file" : info.isDir() ? "folder" : info.exists() ? "special" : "missing")
+        .arg(info.symLinkTarget(), info.isFile()   ? "file"
+                                   : info.isDir()  ? "folder"
+                                   : info.exists() ? "special"
+                                                   : "missing")
         .arg(info.size())
         .arg(QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha1).toHex()));
 }
@@ -111,14 +114,14 @@ class FifoDeadline
 public:
     explicit FifoDeadline(const QString &fifo)
         : guard([this, name = QFile::encodeName(fifo)] {
-              std::unique_lock hold(mutex);
-              while (!finished && !ended.wait_for(hold, std::chrono::seconds(20), [this] { return finished; })) {
-                  expired = true;
-                  const int fd = open(name.constData(), O_RDWR | O_NONBLOCK);
-                  if (fd >= 0)
-                      close(fd);
-              }
-          })
+            std::unique_lock hold(mutex);
+            while (!finished && !ended.wait_for(hold, std::chrono::seconds(20), [this] { return finished; })) {
+                expired = true;
+                const int fd = open(name.constData(), O_RDWR | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+            }
+        })
     {
     }
     ~FifoDeadline()
@@ -174,8 +177,7 @@ private slots:
     void init()
     {
         QVERIFY(home.isValid());
-        configHome = home.filePath(QStringLiteral("%1-%2").arg(QTest::currentTestFunction(),
-                                                                QTest::currentDataTag()));
+        configHome = home.filePath(QStringLiteral("%1-%2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
         qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
     }
 
@@ -220,19 +222,26 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << "Dir" << "/home/user/Music/";
-        QTest::newRow("japanese, full and half width")
-            << "Dir" << QString::fromUtf8("/音楽/ＰＯＷＥＲ/ﾊﾞｰｼﾞｮﾝ情報/");
+        QTest::newRow("plain") << "Dir"
+                               << "/home/user/Music/";
+        QTest::newRow("japanese, full and half width") << "Dir" << QString::fromUtf8("/音楽/ＰＯＷＥＲ/ﾊﾞｰｼﾞｮﾝ情報/");
         QTest::newRow("outside the basic plane") << "Dir" << QString::fromUtf8("/🎵/");
-        QTest::newRow("backslashes") << "Dir" << "C:\\Music\\";
-        QTest::newRow("text that looks escaped") << "Dir" << "\\u0041\\n\\x";
-        QTest::newRow("line breaks and tab") << "Dir" << "a\nb\r\nc\td";
+        QTest::newRow("backslashes") << "Dir"
+                                     << "C:\\Music\\";
+        QTest::newRow("text that looks escaped") << "Dir"
+                                                 << "\\u0041\\n\\x";
+        QTest::newRow("line breaks and tab") << "Dir"
+                                             << "a\nb\r\nc\td";
         QTest::newRow("nul") << "Dir" << QString(QChar(0)) + "after";
-        QTest::newRow("blanks at the edges") << "Dir" << "  two  ";
+        QTest::newRow("blanks at the edges") << "Dir"
+                                             << "  two  ";
         QTest::newRow("ideographic spaces at the edges") << "Dir" << QString::fromUtf8("　x　");
-        QTest::newRow("looks like a section") << "Dir" << "[setting]";
-        QTest::newRow("comment marks and equals") << "Dir" << ";#=a=b";
-        QTest::newRow("key with equals and brackets") << "[a=b];" << "v";
+        QTest::newRow("looks like a section") << "Dir"
+                                              << "[setting]";
+        QTest::newRow("comment marks and equals") << "Dir"
+                                                  << ";#=a=b";
+        QTest::newRow("key with equals and brackets") << "[a=b];"
+                                                      << "v";
     }
     void valuesRoundTrip()
     {
@@ -276,25 +285,28 @@ private slots:
         for (int i = 0; i < 512; ++i)
             junk.append(char((i * 37 + 11) % 256));
         const QByteArray added("\n[setting]\nDir=/d/\n");
-        QTest::newRow("garbage lines") << QByteArray("junk\n[setting]\n???\n=x\ntop=5\nLeft 6\n") << "5" << "none"
-                                       << QByteArray("junk\n[setting]\n???\n=x\ntop=5\nDir=/d/\nLeft 6\n");
+        QTest::newRow("garbage lines") << QByteArray("junk\n[setting]\n???\n=x\ntop=5\nLeft 6\n") << "5"
+                                       << "none" << QByteArray("junk\n[setting]\n???\n=x\ntop=5\nDir=/d/\nLeft 6\n");
         QTest::newRow("binary junk around")
-            << junk + "\n[setting]\ntop=7\n" + junk + "\n[setting]\nLeft=8\n" << "7" << "8"
-            << junk + "\n[setting]\ntop=7\n" + junk + "\n[setting]\nLeft=8\nDir=/d/\n";
+            << junk + "\n[setting]\ntop=7\n" + junk + "\n[setting]\nLeft=8\n"
+            << "7"
+            << "8" << junk + "\n[setting]\ntop=7\n" + junk + "\n[setting]\nLeft=8\nDir=/d/\n";
         QTest::newRow("invalid utf-8 on its own line")
-            << QByteArray("[setting]\n\xff\xfe\xc3=\x80\ntop=9\n") << "9" << "none"
-            << QByteArray("[setting]\n\xff\xfe\xc3=\x80\ntop=9\nDir=/d/\n");
-        QTest::newRow("no section header") << QByteArray("top=1\nLeft=2\n") << "none" << "none"
+            << QByteArray("[setting]\n\xff\xfe\xc3=\x80\ntop=9\n") << "9"
+            << "none" << QByteArray("[setting]\n\xff\xfe\xc3=\x80\ntop=9\nDir=/d/\n");
+        QTest::newRow("no section header") << QByteArray("top=1\nLeft=2\n") << "none"
+                                           << "none"
                                            << "top=1\nLeft=2\n" + added;
-        QTest::newRow("unclosed header") << QByteArray("[setting\ntop=1") << "none" << "none"
+        QTest::newRow("unclosed header") << QByteArray("[setting\ntop=1") << "none"
+                                         << "none"
                                          << "[setting\ntop=1\n" + added;
         QTest::newRow("windows line ends, blanks, bom")
-            << QByteArray("\xEF\xBB\xBF[ setting ]\r\n  top = 3 \r\n") << "3" << "none"
-            << QByteArray("\xEF\xBB\xBF[ setting ]\r\n  top = 3 \r\nDir=/d/\n");
-        QTest::newRow("key given twice: the last holds")
-            << QByteArray("[setting]\ntop=1\nTOP=2\n") << "2" << "none"
-            << QByteArray("[setting]\ntop=1\nTOP=2\nDir=/d/\n");
-        QTest::newRow("empty file") << QByteArray() << "none" << "none" << added.mid(1);
+            << QByteArray("\xEF\xBB\xBF[ setting ]\r\n  top = 3 \r\n") << "3"
+            << "none" << QByteArray("\xEF\xBB\xBF[ setting ]\r\n  top = 3 \r\nDir=/d/\n");
+        QTest::newRow("key given twice: the last holds") << QByteArray("[setting]\ntop=1\nTOP=2\n") << "2"
+                                                         << "none" << QByteArray("[setting]\ntop=1\nTOP=2\nDir=/d/\n");
+        QTest::newRow("empty file") << QByteArray() << "none"
+                                    << "none" << added.mid(1);
     }
     void damagedFileIsReadAsFarAsItMakesSense()
     {
@@ -326,7 +338,8 @@ private slots:
         // The first key outside any section goes at the very top, after a byte order mark.
         QVERIFY(WriteAll(path, "\xEF\xBB\xBF[setting]\ntop=2\n"));
         QVERIFY(Save("", "first", "0"));
-        QCOMPARE(ReadAll(path), QByteArray("\xEF\xBB\xBF" "first=0\n[setting]\ntop=2\n"));
+        QCOMPARE(ReadAll(path), QByteArray("\xEF\xBB\xBF"
+                                           "first=0\n[setting]\ntop=2\n"));
     }
 
     // Whatever stands in the settings file's place: read only when it is a
@@ -335,7 +348,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("top");      // as read, "default" when not read
+        QTest::addColumn<QString>("top"); // as read, "default" when not read
         QTest::addColumn<bool>("written");
         QTest::addColumn<QByteArray>("after"); // the file after the commit, when written
 
@@ -345,17 +358,16 @@ private slots:
         QTest::newRow("link to /dev/zero") << "zero" << QByteArray() << "default" << false << QByteArray();
         QTest::newRow("folder") << "folder" << QByteArray() << "default" << false << QByteArray();
         QTest::newRow("huge, sparse") << "sparse" << top1 << "default" << false << QByteArray();
-        QTest::newRow("a byte over the limit") << "file" << Padded(top1, SettingsFile::MaxSize + 1) << "default"
-                                               << false << QByteArray();
+        QTest::newRow("a byte over the limit")
+            << "file" << Padded(top1, SettingsFile::MaxSize + 1) << "default" << false << QByteArray();
         // Read, but the new settings would take it past the limit, out of reach of the next run.
-        QTest::newRow("at the limit") << "file" << Padded(top1, SettingsFile::MaxSize) << "1" << false
-                                      << QByteArray();
+        QTest::newRow("at the limit") << "file" << Padded(top1, SettingsFile::MaxSize) << "1" << false << QByteArray();
 
         QByteArray keys;
         for (int i = 0; i < 30000; ++i)
             keys += "key" + QByteArray::number(i) + "=value " + QByteArray::number(i) + '\n';
-        QTest::newRow("many keys") << "file" << "[other]\n" + keys + top1 << "1" << true
-                                   << "[other]\n" + keys + saved;
+        QTest::newRow("many keys") << "file"
+                                   << "[other]\n" + keys + top1 << "1" << true << "[other]\n" + keys + saved;
 
         QTest::newRow("comments, odd lines, duplicates, other sections kept")
             << "file"
@@ -384,7 +396,8 @@ private slots:
         else if (kind == "folder")
             QVERIFY(QDir().mkpath(path));
         else if (kind == "link")
-            QVERIFY(WriteAll(configHome + "/elsewhere.ini", content) && QFile::link(configHome + "/elsewhere.ini", path));
+            QVERIFY(WriteAll(configHome + "/elsewhere.ini", content)
+                    && QFile::link(configHome + "/elsewhere.ini", path));
         else if (kind != "none")
             QVERIFY(WriteAll(path, content));
         if (kind == "sparse")

@@ -17,7 +17,7 @@ class TestVolumeMixer : public QObject
         QFile file(dir + u'/' + name);
         const QByteArray script = "#!/bin/sh\necho \"${0##*/}${*:+ $*}\" >> '" + record.toUtf8() + "'\n";
         return file.open(QIODevice::WriteOnly) && file.write(script) == script.size()
-            && file.setPermissions(file.permissions() | QFile::ExeOwner);
+               && file.setPermissions(file.permissions() | QFile::ExeOwner);
     }
 
     static QByteArray Read(const QString &path)
@@ -34,31 +34,40 @@ private slots:
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("started");
 
-        const QStringList everything{"gnome-control-center", "kcmshell5", "kcmshell6",
-                                     "pavucontrol", "pavucontrol-qt", "pwvucontrol"};
-        QTest::newRow("GNOME") << "GNOME" << "" << everything << "gnome-control-center sound";
-        QTest::newRow("GNOME, later in the list") << "ubuntu:GNOME" << "" << everything
-                                                  << "gnome-control-center sound";
-        QTest::newRow("GNOME without its settings") << "GNOME" << "" << QStringList{"pwvucontrol"}
-                                                    << "pwvucontrol";
-        QTest::newRow("Plasma 5") << "KDE" << "5" << everything << "kcmshell5 kcm_pulseaudio";
-        QTest::newRow("Plasma 6") << "KDE" << "6" << everything << "kcmshell6 kcm_pulseaudio";
-        QTest::newRow("Plasma 5 with only 6's tool") << "KDE" << "5" << QStringList{"kcmshell6", "pavucontrol-qt"}
-                                                     << "pavucontrol-qt";
-        QTest::newRow("Plasma, version unknown, 5 installed") << "KDE" << "" << QStringList{"kcmshell5"}
-                                                              << "kcmshell5 kcm_pulseaudio";
-        QTest::newRow("Plasma, version unknown, both installed") << "KDE" << "" << everything
-                                                                 << "kcmshell6 kcm_pulseaudio";
-        QTest::newRow("first desktop with its mixer") << "KDE:GNOME" << "" << QStringList{"gnome-control-center"}
-                                                      << "gnome-control-center sound";
-        QTest::newRow("XFCE") << "XFCE" << "" << everything << "pavucontrol";
-        QTest::newRow("unknown desktop") << "X-Cinnamon" << "" << QStringList{"pavucontrol-qt", "pwvucontrol"}
-                                         << "pavucontrol-qt";
-        QTest::newRow("no desktop") << "" << "" << QStringList{"pwvucontrol"} << "pwvucontrol";
-        QTest::newRow("other desktops' tools are not mixers") << "XFCE" << "6"
-                                                              << QStringList{"gnome-control-center", "kcmshell6"}
-                                                              << "";
-        QTest::newRow("nothing installed") << "GNOME" << "" << QStringList{} << "";
+        const QStringList everything{"gnome-control-center", "kcmshell5",      "kcmshell6",
+                                     "pavucontrol",          "pavucontrol-qt", "pwvucontrol"};
+        QTest::newRow("GNOME") << "GNOME"
+                               << "" << everything << "gnome-control-center sound";
+        QTest::newRow("GNOME, later in the list") << "ubuntu:GNOME"
+                                                  << "" << everything << "gnome-control-center sound";
+        QTest::newRow("GNOME without its settings") << "GNOME"
+                                                    << "" << QStringList{"pwvucontrol"} << "pwvucontrol";
+        QTest::newRow("Plasma 5") << "KDE"
+                                  << "5" << everything << "kcmshell5 kcm_pulseaudio";
+        QTest::newRow("Plasma 6") << "KDE"
+                                  << "6" << everything << "kcmshell6 kcm_pulseaudio";
+        QTest::newRow("Plasma 5 with only 6's tool")
+            << "KDE"
+            << "5" << QStringList{"kcmshell6", "pavucontrol-qt"} << "pavucontrol-qt";
+        QTest::newRow("Plasma, version unknown, 5 installed")
+            << "KDE"
+            << "" << QStringList{"kcmshell5"} << "kcmshell5 kcm_pulseaudio";
+        QTest::newRow("Plasma, version unknown, both installed") << "KDE"
+                                                                 << "" << everything << "kcmshell6 kcm_pulseaudio";
+        QTest::newRow("first desktop with its mixer")
+            << "KDE:GNOME"
+            << "" << QStringList{"gnome-control-center"} << "gnome-control-center sound";
+        QTest::newRow("XFCE") << "XFCE"
+                              << "" << everything << "pavucontrol";
+        QTest::newRow("unknown desktop") << "X-Cinnamon"
+                                         << "" << QStringList{"pavucontrol-qt", "pwvucontrol"} << "pavucontrol-qt";
+        QTest::newRow("no desktop") << ""
+                                    << "" << QStringList{"pwvucontrol"} << "pwvucontrol";
+        QTest::newRow("other desktops' tools are not mixers")
+            << "XFCE"
+            << "6" << QStringList{"gnome-control-center", "kcmshell6"} << "";
+        QTest::newRow("nothing installed") << "GNOME"
+                                           << "" << QStringList{} << "";
     }
 
     void opensTheDesktopsMixer()

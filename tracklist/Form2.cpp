@@ -13,8 +13,7 @@
 using namespace Numbers;
 
 Form2::Form2(MediaControl *mm, QWidget *owner)
-    : QMainWindow(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                             | Qt::WindowCloseButtonHint)
+    : QMainWindow(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , mm(mm)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,8 +62,7 @@ void Form2::List1_Click(QListWidgetItem *entry)
     // more) runs to the end instead; the length shown reads the bytes of the sum as it is.
     mm->setTo(PlayRangeEnd(n, mm->TrackLength()));
     const qint32 s = TrackEnd(n, mm->TrackLength());
-    song->setText(entry->text() + QLatin1String("  ") + TwoDigits(ByteOf(s, 1)) + u':'
-                  + TwoDigits(ByteOf(s, 2)));
+    song->setText(entry->text() + QLatin1String("  ") + TwoDigits(ByteOf(s, 1)) + u':' + TwoDigits(ByteOf(s, 2)));
 }
 
 void Form2::List1_DblClick(QListWidgetItem *entry)

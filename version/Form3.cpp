@@ -49,8 +49,7 @@ void ShowAsAddress(QLabel *label, const QString &toolTip)
 } // namespace
 
 Form3::Form3(QWidget *owner)
-    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::WindowCloseButtonHint)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Version情報"));
     // Set empty rather than left unset, which would inherit the panel's icon.
@@ -59,28 +58,23 @@ Form3::Form3(QWidget *owner)
 
     Image1 = Label(this, "Image1", QRect(150, 150, 840, 840), QString());
     // Stretched pixel for pixel, so the picture stays crisp.
-    Image1->setPixmap(DiscIcon::Picture(true).scaled(Image1->size(), Qt::IgnoreAspectRatio,
-                                                     Qt::FastTransformation));
+    Image1->setPixmap(DiscIcon::Picture(true).scaled(Image1->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(Twips::Rect(1200, 0, 3975, 1095));
-    Label1 = Label(Frame1, "Label1", QRect(120, 195, 3720, 360),
-                   QStringLiteral("Vantrel Audio  Version 1.10"));
+    Label1 = Label(Frame1, "Label1", QRect(120, 195, 3720, 360), QStringLiteral("Vantrel Audio  Version 1.10"));
     // At its size the title is wider than its room: narrowed, it is not cut off.
     Label1->setFont(Twips::NarrowedToFit(Twips::Font(JapaneseFont, 18), Label1->text(), Label1->width()));
-    Label2 = Label(Frame1, "Label2", QRect(1440, 700, 2295, 255),
-                   QStringLiteral("by the Vantrel team"));
+    Label2 = Label(Frame1, "Label2", QRect(1440, 700, 2295, 255), QStringLiteral("by the Vantrel team"));
     Label2->setFont(Twips::Font(JapaneseFont, 11.25));
 
     Line1 = Line(this, "Line1", 120, 5160, 1320);
     Label4 = Label(this, "Label4", QRect(240, 1440, 1215, 255), QStringLiteral("ホームページ"));
-    HP = Label(this, "HP", QRect(360, 1680, 4455, 255),
-               QStringLiteral("https://www.example.org/vantrel-audio/"));
+    HP = Label(this, "HP", QRect(360, 1680, 4455, 255), QStringLiteral("https://www.example.org/vantrel-audio/"));
     ShowAsAddress(HP, QStringLiteral("ホームページのアドレスです"));
     Label5 = Label(this, "Label5", QRect(240, 2040, 735, 255), QStringLiteral("メール"));
-    MALE = Label(this, "MALE", QRect(360, 2280, 2415, 255),
-                 QStringLiteral("audio@example.org"));
+    MALE = Label(this, "MALE", QRect(360, 2280, 2415, 255), QStringLiteral("audio@example.org"));
     ShowAsAddress(MALE, QStringLiteral("Ｅメールのアドレスです"));
     Line2 = Line(this, "Line2", 120, 5160, 2640);
 

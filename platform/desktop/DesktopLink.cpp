@@ -6,8 +6,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QFileInfo>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QThread>
 
@@ -30,11 +30,13 @@ bool SessionBusExists()
 DesktopLink::DesktopLink(MediaControl *mm, QObject *parent)
     : QObject(parent)
     , mm(mm)
-    , player(new MprisPlayer(mm, this,
-                             {[this](const QString &interface, const QVariantMap &changed) { Announce(interface, changed); },
-                              [this](const QString &uri) { Open(uri); }}))
+    , player(new MprisPlayer(
+          mm, this,
+          {[this](const QString &interface, const QVariantMap &changed) { Announce(interface, changed); },
+           [this](const QString &uri) { Open(uri); }}))
 {
-    new MprisRoot(this, [this] { emit QuitRequested(); }, [this] { emit RaiseRequested(); });
+    new MprisRoot(
+        this, [this] { emit QuitRequested(); }, [this] { emit RaiseRequested(); });
     connect(&channel, &HandOffChannel::Received, this, qOverload<const QString &>(&DesktopLink::Open));
 }
 
@@ -130,9 +132,9 @@ bool DesktopLink::HandOverOnce(const QString &application, const QString &uri)
         QDBusConnection session = QDBusConnection::sessionBus();
         if (session.isConnected() && session.interface()->isServiceRegistered(QLatin1String(ServiceName))) {
             const QDBusMessage call = QDBusMessage::createMethodCall(
-                QLatin1String(ServiceName), QLatin1String(ObjectPath), QStringLiteral("org.mpris.MediaPlayer2.Player"),
-                QStringLiteral("OpenUri"))
-                << uri;
+                                          QLatin1String(ServiceName), QLatin1String(ObjectPath),
+                                          QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("OpenUri"))
+                                      << uri;
             if (session.call(call, QDBus::Block, CallMilliseconds).type() == QDBusMessage::ReplyMessage)
                 return true;
         }

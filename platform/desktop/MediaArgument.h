@@ -7,8 +7,7 @@
 // What "open with" asks for: a media file, or a disc in a drive or an image.
 // Read from a command-line argument (a path or a URI) or from a URI another
 // program sends.
-struct MediaArgument
-{
+struct MediaArgument {
     enum Kind { Disc, Wave, Midi, Video };
 
     Kind kind;

@@ -59,19 +59,25 @@ bool MprisPlayer::HasMedium() const
     case MediaControl::ModeStopped:
     case MediaControl::ModePlaying:
     case MediaControl::ModeSeeking:
-    case MediaControl::ModePaused: return !Tmsf() || mm->Tracks() > 0;
-    default: return false;
+    case MediaControl::ModePaused:
+        return !Tmsf() || mm->Tracks() > 0;
+    default:
+        return false;
     }
 }
 
 QString MprisPlayer::PlaybackStatus() const
 {
     switch (mm->Mode()) {
-    case MediaControl::ModePlaying: return QStringLiteral("Playing");
-    case MediaControl::ModePaused: return QStringLiteral("Paused");
+    case MediaControl::ModePlaying:
+        return QStringLiteral("Playing");
+    case MediaControl::ModePaused:
+        return QStringLiteral("Paused");
     // A seek neither starts nor ends play.
-    case MediaControl::ModeSeeking: return reportedStatus;
-    default: return QStringLiteral("Stopped");
+    case MediaControl::ModeSeeking:
+        return reportedStatus;
+    default:
+        return QStringLiteral("Stopped");
     }
 }
 
@@ -138,7 +144,8 @@ QVariantMap MprisPlayer::FreshMetadata() const
     if (!Tmsf()) {
         const QFileInfo file(mm->FileName());
         metadata.insert(QStringLiteral("xesam:title"), file.fileName());
-        metadata.insert(QStringLiteral("xesam:url"), QString::fromUtf8(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
+        metadata.insert(QStringLiteral("xesam:url"),
+                        QString::fromUtf8(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
         return metadata;
     }
     const qint32 track = CurrentTrack();

@@ -1,6 +1,5 @@
 #include "MprisRoot.h"
 
-
 MprisRoot::MprisRoot(QObject *parent, std::function<void()> quit, std::function<void()> raise)
     : QDBusAbstractAdaptor(parent)
     , quit(std::move(quit))
@@ -26,8 +25,8 @@ QStringList MprisRoot::SupportedUriSchemes() const
 // As the desktop file lists them.
 QStringList MprisRoot::SupportedMimeTypes() const
 {
-    return {QStringLiteral("audio/x-wav"), QStringLiteral("audio/vnd.wave"), QStringLiteral("audio/midi"),
-            QStringLiteral("audio/x-midi"), QStringLiteral("video/x-msvideo"), QStringLiteral("application/x-cue"),
+    return {QStringLiteral("audio/x-wav"),      QStringLiteral("audio/vnd.wave"),  QStringLiteral("audio/midi"),
+            QStringLiteral("audio/x-midi"),     QStringLiteral("video/x-msvideo"), QStringLiteral("application/x-cue"),
             QStringLiteral("x-content/audiocd")};
 }
 

@@ -1,10 +1,10 @@
 #include "CdDevice.h"
 
+#include "MediaCodes.h"
+#include "platform/Numbers.h"
 #include "platform/disc/DiscMedium.h"
 #include "platform/disc/DiscSource.h"
 #include "platform/disc/DiscTime.h"
-#include "MediaCodes.h"
-#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,8 @@ namespace {
 // Where a stopped disc waits: its first audio track, or its first track when it has none.
 const DiscMedium::Track &homeTrack(const DiscMedium::Toc &toc)
 {
-    const auto audio = std::find_if(toc.tracks.begin(), toc.tracks.end(), [](const DiscMedium::Track &t) { return t.audio; });
+    const auto audio =
+        std::find_if(toc.tracks.begin(), toc.tracks.end(), [](const DiscMedium::Track &t) { return t.audio; });
     return audio == toc.tracks.end() ? toc.tracks.first() : *audio;
 }
 
@@ -123,7 +124,8 @@ qint32 CdDevice::position(int format) const
 std::optional<qint64> CdDevice::timeOf(qint32 value, int format) const
 {
     if (format != MediaCodes::FormatTmsf)
-        return value < 0 ? std::nullopt : std::optional(DiscTime::timeOfFrame(qint64(value) * DiscTime::FramesPerSecond / 1000));
+        return value < 0 ? std::nullopt
+                         : std::optional(DiscTime::timeOfFrame(qint64(value) * DiscTime::FramesPerSecond / 1000));
     const int index = Numbers::ByteOf(value, 0) - firstTrack;
     if (index < 0 || index >= table().size())
         return std::nullopt;

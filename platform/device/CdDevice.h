@@ -1,16 +1,16 @@
 #pragma once
 
-#include "platform/disc/DiscMedium.h"
 #include "MediaDevice.h"
+#include "platform/disc/DiscMedium.h"
 
 #include <memory>
 
 class DiscSource;
 
-// Thread rule: as MediaDevice's: made on the engine's worker, then called on the GUI thread, which never waits; its disc is stopped, ejected and freed on the pipeline's owner.
-// The CD audio device: a disc in a drive or a disc image (DiscMedium). The
-// audio comes from the disc's own sectors, so positions are exact to a frame.
-// Tracks keep the disc's numbers; data tracks count but never play.
+// Thread rule: as MediaDevice's: made on the engine's worker, then called on the GUI thread, which never waits; its
+// disc is stopped, ejected and freed on the pipeline's owner. The CD audio device: a disc in a drive or a disc image
+// (DiscMedium). The audio comes from the disc's own sectors, so positions are exact to a frame. Tracks keep the disc's
+// numbers; data tracks count but never play.
 class CdDevice : public MediaDevice
 {
     Q_OBJECT

@@ -36,14 +36,22 @@ constexpr Answers answersIn(Phase phase)
 {
     using enum MediaCodes::ModeCode;
     switch (phase) {
-    case Phase::Closed:      return {ModeNotOpen, Source::Nothing, Offer::Nothing};
-    case Phase::NoDisc:      return {ModeNotOpen, Source::Nothing, Offer::Nothing};
-    case Phase::DiscAwaited: return {ModeSeeking, Source::UnreadDisc, Offer::Nothing};
-    case Phase::OpeningFile: return {ModeSeeking, Source::Nothing, Offer::Nothing};
-    case Phase::Resting:     return {ModeStopped, Source::Disc, Offer::Stopped};
-    case Phase::Waking:      return {ModeSeeking, Source::Disc, Offer::Stopped}; // stopped, as far as the user knows
-    case Phase::Open:        return {0, Source::Device, Offer::Device};
-    case Phase::Ejected:     return {ModeOpen, Source::Nothing, Offer::Nothing};
+    case Phase::Closed:
+        return {ModeNotOpen, Source::Nothing, Offer::Nothing};
+    case Phase::NoDisc:
+        return {ModeNotOpen, Source::Nothing, Offer::Nothing};
+    case Phase::DiscAwaited:
+        return {ModeSeeking, Source::UnreadDisc, Offer::Nothing};
+    case Phase::OpeningFile:
+        return {ModeSeeking, Source::Nothing, Offer::Nothing};
+    case Phase::Resting:
+        return {ModeStopped, Source::Disc, Offer::Stopped};
+    case Phase::Waking:
+        return {ModeSeeking, Source::Disc, Offer::Stopped}; // stopped, as far as the user knows
+    case Phase::Open:
+        return {0, Source::Device, Offer::Device};
+    case Phase::Ejected:
+        return {ModeOpen, Source::Nothing, Offer::Nothing};
     }
     return {ModeNotOpen, Source::Nothing, Offer::Nothing};
 }

@@ -153,7 +153,8 @@ void DeviceEngine::readDisc()
         QMetaObject::invokeMethod(
             this, [this, generation, toc] { finishRead(generation, toc); }, Qt::QueuedConnection);
     };
-    onWorker([watch = watch, place = discPlace(), opener = discOpener, report] { watch->watch(place, opener, report); });
+    onWorker(
+        [watch = watch, place = discPlace(), opener = discOpener, report] { watch->watch(place, opener, report); });
 }
 
 void DeviceEngine::finishRead(quint64 generation, std::optional<DiscMedium::Toc> toc)
@@ -287,7 +288,8 @@ void DeviceEngine::makeOnWorker()
         job->device = makeDevice(*job);
         if (job->device)
             job->device->moveToThread(gui);
-        QMetaObject::invokeMethod(this, [this, job] { finishOpen(job); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job] { finishOpen(job); }, Qt::QueuedConnection);
     });
 }
 

@@ -141,7 +141,7 @@ private:
     QList<std::function<void()>> heldWork;
 
     Phase state = Phase::Closed;
-    QString key; // what "Open" asked for, while a device is open, rests or is being made
+    QString key;                             // what "Open" asked for, while a device is open, rests or is being made
     std::unique_ptr<MediaDevice> openDevice; // in Open
     std::shared_ptr<Opening> opening;        // in DiscAwaited, OpeningFile and Waking
 

@@ -3,12 +3,12 @@
 #include "MediaCodes.h"
 #include "platform/disc/DiscTime.h"
 
-#include <gst/base/gsttypefindhelper.h>
-#include <gst/video/video.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <gst/base/gsttypefindhelper.h>
+#include <gst/video/video.h>
 
 #include <atomic>
 #include <memory>
@@ -29,7 +29,7 @@ constexpr guint PlayVideo = 0x1, PlayAudio = 0x2, SoftVolume = 0x10;
 // Type finding's names for what playbin plays as each kind: RF64 is a WAVE
 // too, and a RIFF-wrapped sequence a MIDI file.
 constexpr std::pair<std::string_view, Kind> ContentKinds[] = {
-    {"audio/x-wav", Kind::Wave},      {"audio/x-rf64", Kind::Wave},      {"audio/midi", Kind::Midi},
+    {"audio/x-wav", Kind::Wave},     {"audio/x-rf64", Kind::Wave},   {"audio/midi", Kind::Midi},
     {"audio/riff-midi", Kind::Midi}, {"video/x-msvideo", Kind::Avi},
 };
 

@@ -43,10 +43,10 @@ struct MediaDevice::Stage {
     GstElement *const pipeline;
     GstElement *const muteTarget;
     GstElement *const idleSource;
-    bool idleInReady = false; // owner only: the pipeline is in READY, and seeks go to the idle source
-    std::atomic<quint64> lastSeek = 0; // the seek the owner sent last
+    bool idleInReady = false;               // owner only: the pipeline is in READY, and seeks go to the idle source
+    std::atomic<quint64> lastSeek = 0;      // the seek the owner sent last
     std::atomic<quint64> prerolledSeek = 0; // the last seek whose preroll was done
-    std::atomic<bool> failed = false; // an error came since the pipeline was made
+    std::atomic<bool> failed = false;       // an error came since the pipeline was made
     std::mutex linkMutex{};
     MediaDevice *device; // guarded by linkMutex; none once its teardown began
 
@@ -55,7 +55,8 @@ struct MediaDevice::Stage {
     {
         const std::lock_guard lock(linkMutex);
         if (device)
-            QMetaObject::invokeMethod(device, [device = device, call] { call(*device); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                device, [device = device, call] { call(*device); }, Qt::QueuedConnection);
     }
     // The pipeline would not play the range of `seek`: unless a newer one came, the device stops where it stands.
     void playFailed(quint64 seek)
@@ -273,8 +274,9 @@ bool MediaDevice::seek(qint64 start, qint64 end)
 {
     const quint64 seek = ++seeksAsked;
     work([seek, start, end](Stage &stage) {
-        GstEvent *event = gst_event_new_seek(1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                             GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, end);
+        GstEvent *event =
+            gst_event_new_seek(1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                               GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, end);
         // Counted first: the seek's own messages may come before sending it returns.
         stage.lastSeek = seek;
         // A pipeline idling in READY has no running pads to take the seek to its
@@ -434,7 +436,8 @@ GstBusSyncReply MediaDevice::onSyncMessage(GstBus *, GstMessage *message, gpoint
             stage.prerolledSeek = seek;
         const bool afterPreroll = stage.prerolledSeek == seek;
         std::shared_ptr<GstMessage> kept(gst_message_ref(message), gst_message_unref);
-        stage.tell([kept, seek, afterPreroll](MediaDevice &device) { device.onBusMessage(kept.get(), seek, afterPreroll); });
+        stage.tell(
+            [kept, seek, afterPreroll](MediaDevice &device) { device.onBusMessage(kept.get(), seek, afterPreroll); });
         break;
     }
     default:

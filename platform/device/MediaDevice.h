@@ -15,12 +15,12 @@ class PipelineOwner;
 // Makes a fresh sink element each time it is called; the pipeline takes it over.
 using SinkFactory = std::function<GstElement *()>;
 
-// Thread rule: made on the engine's worker, which waits for its preroll (10 s at most), then called on the GUI thread only, which never waits: its pipeline's state changes, seeks, mute and teardown run in order on its own PipelineOwner.
-// One open medium behind the device control: a GStreamer pipeline and the
-// medium's tracks on one timeline in nanoseconds. The pipeline only runs while
-// playing; otherwise the device just remembers where it stands, and a device
-// whose source can start anywhere lets go of the sound server meanwhile.
-// Subclasses build the pipeline, fill the track table and translate packed values.
+// Thread rule: made on the engine's worker, which waits for its preroll (10 s at most), then called on the GUI thread
+// only, which never waits: its pipeline's state changes, seeks, mute and teardown run in order on its own
+// PipelineOwner. One open medium behind the device control: a GStreamer pipeline and the medium's tracks on one
+// timeline in nanoseconds. The pipeline only runs while playing; otherwise the device just remembers where it stands,
+// and a device whose source can start anywhere lets go of the sound server meanwhile. Subclasses build the pipeline,
+// fill the track table and translate packed values.
 //
 // The sound server's client mainloop is one for every pulsesink of the process;
 // a sink holds it from READY on, the last one to leave READY frees it, and a
@@ -95,7 +95,8 @@ protected:
     // thread runs and no sound-server stream stays open.
     MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *idleSource = nullptr);
 
-    // Brings the pipeline to PAUSED, waiting a bounded time for it, then lets it idle; false when it fails. On the worker only.
+    // Brings the pipeline to PAUSED, waiting a bounded time for it, then lets it idle; false when it fails. On the
+    // worker only.
     bool preroll();
     // Not playing: the pipeline waits in PAUSED, or in READY with an idle source.
     void idle();
@@ -138,8 +139,8 @@ private:
     const std::shared_ptr<Stage> stage;
     const std::shared_ptr<PipelineOwner> owner;
     QTimer trackChange{this}; // a child, so that it moves between threads with the device
-    bool retired = false; // its teardown began: nothing more goes to the pipeline
-    quint64 seeksAsked = 0; // only messages of the latest seek end a seek or a range
+    bool retired = false;     // its teardown began: nothing more goes to the pipeline
+    quint64 seeksAsked = 0;   // only messages of the latest seek end a seek or a range
     QList<Track> trackTable;
     State state = State::Stopped;
     bool seeking = false;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <mutex>
 
-// Thread rule: any thread posts and never waits; the jobs run one at a time, in order, on a thread started when work comes and ended when none is left; waitForAll waits until its deadline at most.
-// Carries out one pipeline's work (its state changes, seeks, mute and teardown)
-// in order, off the GUI thread. A job stuck on a decoder or a drive holds up the
-// later jobs of its own pipeline only. Made with std::make_shared.
+// Thread rule: any thread posts and never waits; the jobs run one at a time, in order, on a thread started when work
+// comes and ended when none is left; waitForAll waits until its deadline at most. Carries out one pipeline's work (its
+// state changes, seeks, mute and teardown) in order, off the GUI thread. A job stuck on a decoder or a drive holds up
+// the later jobs of its own pipeline only. Made with std::make_shared.
 class PipelineOwner : public std::enable_shared_from_this<PipelineOwner>
 {
 public:

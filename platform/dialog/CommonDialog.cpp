@@ -42,8 +42,7 @@ void CommonDialog::ShowHelp()
     helpWindow->Open(HelpFile, HelpCommand == HelpContents);
 }
 
-QString CommonDialog::AskForFile(const QString &description, const QString &pattern,
-                                 const QString &initialFolder)
+QString CommonDialog::AskForFile(const QString &description, const QString &pattern, const QString &initialFolder)
 {
     QFileDialog dialog(qobject_cast<QWidget *>(parent()));
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -30,8 +30,7 @@ public:
 protected:
     // The interactive part, so tests can answer the dialog: the chosen path,
     // or "" when cancelled.
-    virtual QString AskForFile(const QString &description, const QString &pattern,
-                               const QString &initialFolder);
+    virtual QString AskForFile(const QString &description, const QString &pattern, const QString &initialFolder);
 
 private:
     QPointer<HelpWindow> helpWindow;

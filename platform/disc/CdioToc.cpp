@@ -31,8 +31,8 @@ std::optional<DiscMedium::Toc> CdioToc::read(CdIo_t *cdio)
         if (start == CDIO_INVALID_LSN || end == CDIO_INVALID_LSN)
             return std::nullopt;
         const bool audio = cdio_get_track_format(cdio, track_t(t)) == TRACK_FORMAT_AUDIO;
-        toc.tracks.append({t, start, end, audio, textOf(text, CDTEXT_FIELD_TITLE, t),
-                           textOf(text, CDTEXT_FIELD_PERFORMER, t)});
+        toc.tracks.append(
+            {t, start, end, audio, textOf(text, CDTEXT_FIELD_TITLE, t), textOf(text, CDTEXT_FIELD_PERFORMER, t)});
     }
     if (!TocRules::sane(toc))
         return std::nullopt;

@@ -68,7 +68,8 @@ private:
     // Whether the last track has its INDEX 01 yet.
     bool started() const
     {
-        return !sheet.marks.isEmpty() && sheet.marks.last().track == sheet.tracks.size() - 1 && sheet.marks.last().start;
+        return !sheet.marks.isEmpty() && sheet.marks.last().track == sheet.tracks.size() - 1
+               && sheet.marks.last().start;
     }
 
     const QString name;
@@ -81,10 +82,9 @@ private:
 Parser::Statement Parser::statementOf(const QString &command)
 {
     static constexpr std::pair<const char *, Statement> statements[]{
-        {"FILE", &Parser::file},       {"TRACK", &Parser::track},     {"INDEX", &Parser::index},
-        {"PREGAP", &Parser::gap},      {"POSTGAP", &Parser::gap},     {"CATALOG", &Parser::once},
-        {"FLAGS", &Parser::once},      {"ISRC", &Parser::once},       {"TITLE", &Parser::credit},
-        {"PERFORMER", &Parser::credit}};
+        {"FILE", &Parser::file},    {"TRACK", &Parser::track},     {"INDEX", &Parser::index}, {"PREGAP", &Parser::gap},
+        {"POSTGAP", &Parser::gap},  {"CATALOG", &Parser::once},    {"FLAGS", &Parser::once},  {"ISRC", &Parser::once},
+        {"TITLE", &Parser::credit}, {"PERFORMER", &Parser::credit}};
     for (const auto &[keyword, statement] : statements) {
         if (command == QLatin1String(keyword))
             return statement;

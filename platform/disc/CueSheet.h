@@ -26,9 +26,9 @@ struct CueSheet {
     };
     // An INDEX 00 or INDEX 01 line: where a track's pregap or its audio begins.
     struct Mark {
-        int file;  // into files
-        int track; // into tracks
-        int frame; // sectors from the file's start
+        int file;   // into files
+        int track;  // into tracks
+        int frame;  // sectors from the file's start
         bool start; // INDEX 01
     };
 

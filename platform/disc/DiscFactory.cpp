@@ -9,7 +9,6 @@
 #include <QFile>
 
 #include <cdio/cdio.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>

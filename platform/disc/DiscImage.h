@@ -19,7 +19,7 @@ public:
     struct Piece {
         qint64 first;
         qint64 end;
-        int file;   // into the files; -1 for silence or data
+        int file;    // into the files; -1 for silence or data
         qint64 from; // the file's sample at `first`
         bool audio;
     };
@@ -34,7 +34,8 @@ public:
         // Silence up to the next sector's start.
         bool fillSector()
         {
-            return silence((DiscTime::SamplesPerSector - length % DiscTime::SamplesPerSector) % DiscTime::SamplesPerSector);
+            return silence((DiscTime::SamplesPerSector - length % DiscTime::SamplesPerSector)
+                           % DiscTime::SamplesPerSector);
         }
         qint64 samples() const { return length; }
         int sector() const { return int(length / DiscTime::SamplesPerSector); }

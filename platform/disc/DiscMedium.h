@@ -14,13 +14,13 @@ public:
         int firstSector; // LSN of its first sector
         int endSector;   // LSN one past its last sector
         bool audio;
-        QString title;   // CD-Text; empty when the disc has none
+        QString title; // CD-Text; empty when the disc has none
         QString performer;
         bool operator==(const Track &) const = default;
     };
     struct Toc {
         QList<Track> tracks;
-        QString title;   // the album's CD-Text; empty when absent
+        QString title; // the album's CD-Text; empty when absent
         QString performer;
         bool operator==(const Toc &) const = default;
 
@@ -38,7 +38,8 @@ public:
     virtual ~DiscMedium() = default;
 
     virtual const Toc &toc() const = 0;
-    // Reads `count` raw audio sectors from `sector` into `data` (count * DiscTime::SectorBytes bytes); false on a read error.
+    // Reads `count` raw audio sectors from `sector` into `data` (count * DiscTime::SectorBytes bytes); false on a read
+    // error.
     virtual bool readAudio(int sector, int count, char *data) = 0;
     // A drive opens its tray; an image is only let go.
     virtual void eject() = 0;

@@ -34,9 +34,9 @@ DiscSource::DiscSource(DiscMedium &medium, GstAppSrc *appsrc)
     : medium(medium)
     , appsrc(GST_APP_SRC(gst_object_ref(appsrc)))
 {
-    GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                        "interleaved", "rate", G_TYPE_INT, DiscTime::SampleRate, "channels", G_TYPE_INT, 2,
-                                        nullptr);
+    GstCaps *caps =
+        gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING, "interleaved",
+                            "rate", G_TYPE_INT, DiscTime::SampleRate, "channels", G_TYPE_INT, 2, nullptr);
     g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
                  "max-bytes", QueueBytes, "min-percent", RefillPercent, nullptr);
     gst_caps_unref(caps);
@@ -121,7 +121,8 @@ void DiscSource::readLoop()
         const qint64 end = endSample;
         bool giveUp = first >= end;
         GstBuffer *buffer = nullptr;
-        qint64 count = std::min<qint64>(end - first, SectorsPerRead * DiscTime::SamplesPerSector - first % DiscTime::SamplesPerSector);
+        qint64 count = std::min<qint64>(end - first, SectorsPerRead * DiscTime::SamplesPerSector
+                                                         - first % DiscTime::SamplesPerSector);
         if (!giveUp) {
             // Asking the sink, as reading, waits on others: never under the lock.
             lock.unlock();
@@ -133,7 +134,8 @@ void DiscSource::readLoop()
                 giveUp = unreadableFrom >= 0 && unreadableUpTo(first, first + count);
                 const qint64 skipStart = first - first % DiscTime::SamplesPerSector;
                 if (!giveUp) {
-                    buffer = gst_buffer_new_allocate(nullptr, gsize(first + count - skipStart) * BytesPerSample, nullptr);
+                    buffer =
+                        gst_buffer_new_allocate(nullptr, gsize(first + count - skipStart) * BytesPerSample, nullptr);
                     gst_buffer_memset(buffer, 0, 0, gst_buffer_get_size(buffer));
                 }
             } else {
@@ -161,7 +163,8 @@ void DiscSource::readLoop()
 GstBuffer *DiscSource::read(qint64 first, qint64 count, quint64 generation, bool &giveUp)
 {
     const int sector = int(first / DiscTime::SamplesPerSector);
-    const int sectors = int((first % DiscTime::SamplesPerSector + count + DiscTime::SamplesPerSector - 1) / DiscTime::SamplesPerSector);
+    const int sectors =
+        int((first % DiscTime::SamplesPerSector + count + DiscTime::SamplesPerSector - 1) / DiscTime::SamplesPerSector);
     GstBuffer *buffer = gst_buffer_new_allocate(nullptr, gsize(sectors) * DiscTime::SectorBytes, nullptr);
     GstMapInfo map;
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
@@ -217,7 +220,8 @@ bool DiscSource::readSectors(int sector, int count, char *data, quint64 generati
             return false;
         std::memset(data + qint64(at - sector) * DiscTime::SectorBytes, 0,
                     size_t(sector + count - at) * DiscTime::SectorBytes);
-        giveUp = unreadableUpTo(qint64(at) * DiscTime::SamplesPerSector, qint64(sector + count) * DiscTime::SamplesPerSector);
+        giveUp = unreadableUpTo(qint64(at) * DiscTime::SamplesPerSector,
+                                qint64(sector + count) * DiscTime::SamplesPerSector);
         return true;
     };
     for (int done = 0; done < count; done += PieceSectors) {
@@ -267,8 +271,9 @@ qint64 DiscSource::soundAt(qint64 aheadNs) const
 {
     if (anchorSample < 0)
         return -1;
-    return anchorSample + qint64(gst_util_uint64_scale(guint64(std::max<qint64>(0, now() + aheadNs - anchorTime)),
-                                                       DiscTime::SampleRate, GST_SECOND));
+    return anchorSample
+           + qint64(gst_util_uint64_scale(guint64(std::max<qint64>(0, now() + aheadNs - anchorTime)),
+                                          DiscTime::SampleRate, GST_SECOND));
 }
 
 void DiscSource::anchorSound(qint64 next)
@@ -279,7 +284,8 @@ void DiscSource::anchorSound(qint64 next)
     gint64 position = -1;
     const bool told = gst_pad_peer_query_position(pad, GST_FORMAT_TIME, &position) && position >= 0;
     gst_object_unref(pad);
-    const qint64 sample = told ? qint64(gst_util_uint64_scale(guint64(position), DiscTime::SampleRate, GST_SECOND)) : -1;
+    const qint64 sample =
+        told ? qint64(gst_util_uint64_scale(guint64(position), DiscTime::SampleRate, GST_SECOND)) : -1;
     if (sample < 0 || sample >= next)
         return;
     anchorSample = sample;

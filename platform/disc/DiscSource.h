@@ -2,9 +2,9 @@
 
 #include "DiscMedium.h"
 
-#include <gst/app/gstappsrc.h>
-
 #include <QtGlobal>
+
+#include <gst/app/gstappsrc.h>
 
 #include <atomic>
 #include <condition_variable>

@@ -54,7 +54,8 @@ qint32 DiscTime::packedTmsf(int track, qint64 frames)
 
 qint64 DiscTime::framesAt(qint32 packed, int first)
 {
-    return framesOf({Numbers::ByteOf(packed, first), Numbers::ByteOf(packed, first + 1), Numbers::ByteOf(packed, first + 2)});
+    return framesOf(
+        {Numbers::ByteOf(packed, first), Numbers::ByteOf(packed, first + 1), Numbers::ByteOf(packed, first + 2)});
 }
 
 qint64 DiscTime::timeOfFrame(qint64 frame)

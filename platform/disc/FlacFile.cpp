@@ -89,10 +89,9 @@ std::unique_ptr<SampleFile> FlacFile::open(std::unique_ptr<ImageFile> file, cons
 {
     std::unique_ptr<FlacFile> flac(new FlacFile(std::move(file)));
     const bool started = flac->decoder
-                         && FLAC__stream_decoder_init_stream(flac->decoder, &Callbacks::read, &Callbacks::seek,
-                                                             &Callbacks::tell, &Callbacks::length, &Callbacks::eof,
-                                                             &Callbacks::write, &Callbacks::metadata, &Callbacks::error,
-                                                             flac.get())
+                         && FLAC__stream_decoder_init_stream(
+                                flac->decoder, &Callbacks::read, &Callbacks::seek, &Callbacks::tell, &Callbacks::length,
+                                &Callbacks::eof, &Callbacks::write, &Callbacks::metadata, &Callbacks::error, flac.get())
                                 == FLAC__STREAM_DECODER_INIT_STATUS_OK
                          && FLAC__stream_decoder_process_until_end_of_metadata(flac->decoder);
     if (!started || flac->failed || !flac->cdShaped || flac->total <= 0) {

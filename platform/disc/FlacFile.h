@@ -3,9 +3,9 @@
 #include "ImageFile.h"
 #include "SampleFile.h"
 
-#include <vector>
-
 #include <FLAC/stream_decoder.h>
+
+#include <vector>
 
 // A FLAC file decoded on demand with libFLAC: a read where the last one ended
 // decodes on, any other seeks to its exact sample.

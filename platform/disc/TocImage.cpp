@@ -171,8 +171,8 @@ std::unique_ptr<DiscMedium> Layout::run(const TocSheet &sheet)
             break;
         if (!toc.tracks.isEmpty())
             toc.tracks.last().endSector = int(start / DiscTime::SamplesPerSector);
-        toc.tracks.append({t + 1, int(start / DiscTime::SamplesPerSector), disc.sector(), track.audio, track.title,
-                           track.performer});
+        toc.tracks.append(
+            {t + 1, int(start / DiscTime::SamplesPerSector), disc.sector(), track.audio, track.title, track.performer});
     }
     if (named > 0 && there == 0)
         return refuse("none of its files is there");

@@ -71,9 +71,8 @@ QList<Token> tokensOf(const QByteArray &text)
 int sectorBytesOf(const QByteArray &mode)
 {
     static const QList<std::pair<QByteArray, int>> modes{
-        {"AUDIO", 2352},       {"MODE0", 2336},       {"MODE1", 2048},          {"MODE1_RAW", 2352},
-        {"MODE2", 2336},       {"MODE2_FORM1", 2048}, {"MODE2_FORM2", 2324},    {"MODE2_FORM_MIX", 2336},
-        {"MODE2_RAW", 2352}};
+        {"AUDIO", 2352},       {"MODE0", 2336},       {"MODE1", 2048},          {"MODE1_RAW", 2352}, {"MODE2", 2336},
+        {"MODE2_FORM1", 2048}, {"MODE2_FORM2", 2324}, {"MODE2_FORM_MIX", 2336}, {"MODE2_RAW", 2352}};
     for (const auto &[name, bytes] : modes) {
         if (mode == name)
             return bytes;
@@ -233,14 +232,27 @@ bool Parser::cdTextLanguage(bool take, QString &title, QString &performer)
 
 Parser::Statement Parser::statementOf(const QByteArray &keyword)
 {
-    static constexpr std::pair<const char *, Statement> statements[]{
-        {"TRACK", &Parser::newTrack},  {"CATALOG", &Parser::catalog},     {"CD_DA", &Parser::flag},
-        {"CD_ROM", &Parser::flag},     {"CD_ROM_XA", &Parser::flag},      {"CD_I", &Parser::flag},
-        {"COPY", &Parser::flag},       {"PRE_EMPHASIS", &Parser::flag},   {"TWO_CHANNEL_AUDIO", &Parser::flag},
-        {"FOUR_CHANNEL_AUDIO", &Parser::flag}, {"NO", &Parser::noFlag},   {"ISRC", &Parser::isrc},
-        {"CD_TEXT", &Parser::cdText},  {"SILENCE", &Parser::silence},     {"ZERO", &Parser::silence},
-        {"FILE", &Parser::file},       {"AUDIOFILE", &Parser::file},      {"DATAFILE", &Parser::file},
-        {"START", &Parser::start},     {"PREGAP", &Parser::start},        {"INDEX", &Parser::index}};
+    static constexpr std::pair<const char *, Statement> statements[]{{"TRACK", &Parser::newTrack},
+                                                                     {"CATALOG", &Parser::catalog},
+                                                                     {"CD_DA", &Parser::flag},
+                                                                     {"CD_ROM", &Parser::flag},
+                                                                     {"CD_ROM_XA", &Parser::flag},
+                                                                     {"CD_I", &Parser::flag},
+                                                                     {"COPY", &Parser::flag},
+                                                                     {"PRE_EMPHASIS", &Parser::flag},
+                                                                     {"TWO_CHANNEL_AUDIO", &Parser::flag},
+                                                                     {"FOUR_CHANNEL_AUDIO", &Parser::flag},
+                                                                     {"NO", &Parser::noFlag},
+                                                                     {"ISRC", &Parser::isrc},
+                                                                     {"CD_TEXT", &Parser::cdText},
+                                                                     {"SILENCE", &Parser::silence},
+                                                                     {"ZERO", &Parser::silence},
+                                                                     {"FILE", &Parser::file},
+                                                                     {"AUDIOFILE", &Parser::file},
+                                                                     {"DATAFILE", &Parser::file},
+                                                                     {"START", &Parser::start},
+                                                                     {"PREGAP", &Parser::start},
+                                                                     {"INDEX", &Parser::index}};
     for (const auto &[word, statement] : statements) {
         if (keyword == word)
             return statement;
@@ -382,8 +394,9 @@ bool Parser::start(TocSheet::Track *track)
         track->items.append({{}, 0, 0, given, false});
     // START alone marks the audio so far; an item of unknown length makes the mark unknowable.
     track->start = given >= 0 ? given : sum;
-    if (!pregap && given < 0
-        && std::any_of(track->items.cbegin(), track->items.cend(), [](const TocSheet::Item &item) { return item.length < 0; }))
+    if (!pregap && given < 0 && std::any_of(track->items.cbegin(), track->items.cend(), [](const TocSheet::Item &item) {
+            return item.length < 0;
+        }))
         return fail("START after a file of unknown length");
     return true;
 }

@@ -12,18 +12,18 @@
 struct TocSheet {
     // One SILENCE, ZERO or FILE/AUDIOFILE/DATAFILE statement.
     struct Item {
-        QString file;           // empty for silence and zeros
-        qint64 byteOffset = 0;  // the #offset: bytes skipped at the file's start
-        qint64 start = 0;       // where in the file, in samples
-        qint64 length = -1;     // -1: up to the file's end
-        bool swapped = false;   // samples most significant byte first (SWAP)
+        QString file;          // empty for silence and zeros
+        qint64 byteOffset = 0; // the #offset: bytes skipped at the file's start
+        qint64 start = 0;      // where in the file, in samples
+        qint64 length = -1;    // -1: up to the file's end
+        bool swapped = false;  // samples most significant byte first (SWAP)
     };
     struct Track {
         bool audio;
-        int sectorBytes;          // a sector's bytes in a data file
+        int sectorBytes; // a sector's bytes in a data file
         QList<Item> items;
-        qint64 start = -1;        // index 1, from the track's first item; -1: at the first
-        QList<qint64> indexes;    // INDEX marks after the start
+        qint64 start = -1;     // index 1, from the track's first item; -1: at the first
+        QList<qint64> indexes; // INDEX marks after the start
         QString title;
         QString performer;
     };

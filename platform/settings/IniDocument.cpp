@@ -37,8 +37,7 @@ QString Unescape(const QString &text)
         if (c != u'\\') {
             out += c;
         } else if (next == u'\\' || next == u'n' || next == u'r' || next == u't') {
-            out += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r')
-                 : next == u't' ? QChar(u'\t') : next;
+            out += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next == u't' ? QChar(u'\t') : next;
             ++i;
         } else {
             const QString hex = text.mid(i + 2, 4);

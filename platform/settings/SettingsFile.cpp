@@ -3,10 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -111,8 +112,7 @@ bool SettingsFile::Replace(const QString &path, const QByteArray &data, QString 
     const bool unnamed = fd >= 0;
     if (!unnamed)
         fd = open(leftover.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    bool done = fd >= 0 && WriteAll(fd, data) && (!existed || fchmod(fd, old.st_mode & 07777) == 0)
-             && fsync(fd) == 0;
+    bool done = fd >= 0 && WriteAll(fd, data) && (!existed || fchmod(fd, old.st_mode & 07777) == 0) && fsync(fd) == 0;
     if (done && unnamed) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         done = linkat(AT_FDCWD, self.constData(), AT_FDCWD, leftover.constData(), AT_SYMLINK_FOLLOW) == 0;

@@ -14,8 +14,7 @@ SettingsStore::SettingsStore(const QString &application)
     if (const std::optional<QByteArray> data = SettingsFile::Read(path, &problem))
         document = IniDocument::Parse(*data);
     else
-        qWarning("Settings file %s not used, and left as it is: %s", qUtf8Printable(path),
-                 qUtf8Printable(problem));
+        qWarning("Settings file %s not used, and left as it is: %s", qUtf8Printable(path), qUtf8Printable(problem));
 }
 
 QString SettingsStore::GetSetting(const QString &section, const QString &key, const QString &defaultValue) const

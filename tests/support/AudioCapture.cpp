@@ -12,9 +12,9 @@ GstElement *AudioCapture::newSink()
     GstElement *convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement *resample = gst_element_factory_make("audioresample", nullptr);
     GstElement *appsink = gst_element_factory_make("appsink", nullptr);
-    GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                        "interleaved", "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, 2,
-                                        nullptr);
+    GstCaps *caps =
+        gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING, "interleaved",
+                            "rate", G_TYPE_INT, SampleRate, "channels", G_TYPE_INT, 2, nullptr);
     g_object_set(appsink, "caps", caps, "sync", TRUE, "max-lateness", maxLateness, nullptr);
     gst_caps_unref(caps);
     gst_bin_add_many(GST_BIN(bin), convert, resample, appsink, nullptr);

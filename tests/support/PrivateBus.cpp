@@ -6,9 +6,8 @@ constexpr int DeadlineMilliseconds = 10000;
 
 PrivateBus::PrivateBus()
 {
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                  QStringLiteral("--print-address")});
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
     if (!daemon.waitForStarted(DeadlineMilliseconds))
         return;
     while (!daemon.canReadLine() && daemon.waitForReadyRead(DeadlineMilliseconds)) {

@@ -25,7 +25,7 @@ public:
         FailsLater, // as a file found unplayable once read: under way (528) until, after the caller returns, OpenFailed
     };
     OpenOutcome openOutcome = OpenOutcome::Opens;
-    QString albumTitle;                 // CD-Text
+    QString albumTitle; // CD-Text
     QString albumPerformer;
     QHash<qint32, QString> trackTitles;
     QHash<qint32, QString> trackPerformers;

@@ -1,7 +1,6 @@
 #include "ScriptedDialog.h"
 
-QString ScriptedDialog::AskForFile(const QString &description, const QString &pattern,
-                                   const QString &initialFolder)
+QString ScriptedDialog::AskForFile(const QString &description, const QString &pattern, const QString &initialFolder)
 {
     ++asked;
     filtersAsked.append(description + u'|' + pattern);

@@ -15,13 +15,12 @@ class ScriptedDialog : public CommonDialog
 public:
     using CommonDialog::CommonDialog;
 
-    QStringList answers;      // consumed in order; "" (or none left) cancels
+    QStringList answers; // consumed in order; "" (or none left) cancels
     int asked = 0;
-    QStringList filtersAsked; // "description|pattern" of each ask
-    QStringList foldersAsked; // the folder each ask opened in
+    QStringList filtersAsked;    // "description|pattern" of each ask
+    QStringList foldersAsked;    // the folder each ask opened in
     std::function<void()> onAsk; // runs while the dialog is open
 
 protected:
-    QString AskForFile(const QString &description, const QString &pattern,
-                       const QString &initialFolder) override;
+    QString AskForFile(const QString &description, const QString &pattern, const QString &initialFolder) override;
 };

@@ -251,14 +251,16 @@ QString WriteSplitDisc(const QString &folder, const QString &base, const QList<i
             cue += QStringLiteral("    PREGAP ") + DiscTime::text(gapFrames) + QLatin1Char('\n');
         if (n > 1 && style != GapStyle::Left) {
             const QByteArray &gapFile = style == GapStyle::Appended ? files[n - 2] : own;
-            const int gapStart = int(gapFile.size() / DiscTime::SectorBytes) - (style == GapStyle::Appended ? gapFrames : 0);
+            const int gapStart =
+                int(gapFile.size() / DiscTime::SectorBytes) - (style == GapStyle::Appended ? gapFrames : 0);
             cue += QStringLiteral("    INDEX 00 ") + DiscTime::text(gapStart) + QLatin1Char('\n');
             if (style == GapStyle::Appended)
                 cue += fileLine(n);
             if (style != GapStyle::Appended)
                 own += gap;
         }
-        cue += QStringLiteral("    INDEX 01 ") + DiscTime::text(int(own.size() / DiscTime::SectorBytes)) + QLatin1Char('\n');
+        cue += QStringLiteral("    INDEX 01 ") + DiscTime::text(int(own.size() / DiscTime::SectorBytes))
+               + QLatin1Char('\n');
         own += audio;
     }
     files.last() += SinePcm(tailSamples, 1000.0);
@@ -333,8 +335,8 @@ bool WriteAvi(const QString &path, int milliseconds, bool withSound)
     gst_object_unref(sink);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus *bus = gst_element_get_bus(pipeline);
-    GstMessage *message = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
-                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage *message =
+        gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
     if (message)
         gst_message_unref(message);
@@ -412,7 +414,8 @@ QString WriteTocImage(const QString &folder, const QString &base, const QList<in
     int start = 0;
     for (int i = 0; i < trackFrames.size(); ++i) {
         pcm.append(SinePcm(qint64(trackFrames[i]) * DiscTime::SamplesPerSector, TrackFrequency(i + 1)));
-        toc += QStringLiteral("\nTRACK AUDIO\nFILE \"%1\" %2 %3\n").arg(raw, DiscTime::text(start), DiscTime::text(trackFrames[i]));
+        toc += QStringLiteral("\nTRACK AUDIO\nFILE \"%1\" %2 %3\n")
+                   .arg(raw, DiscTime::text(start), DiscTime::text(trackFrames[i]));
         start += trackFrames[i];
     }
     const QString tocPath = QDir(folder).filePath(base + QStringLiteral(".toc"));
