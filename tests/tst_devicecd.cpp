@@ -381,8 +381,7 @@ void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
     mm->setCommand(QStringLiteral("Pause"));
     QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_PAUSED, 10000);
     mm->setCommand(QStringLiteral("Stop"));
-    // The pipeline's owner carries the stop out, after the verb returned.
-    QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_READY, 10000);
+    QCOMPARE(sinkState(), GST_STATE_READY);
     const qint32 stopped = mm->Position();
     QCOMPARE(ByteOf(stopped, 0), 1);
 
@@ -392,7 +391,7 @@ void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
     mm->setTo(TrackEnd(1, mm->TrackLength()));
     mm->setCommand(QStringLiteral("Play"));
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_READY, 10000);
+    QCOMPARE(sinkState(), GST_STATE_READY);
     QFile bin(folder.filePath(QStringLiteral("short.bin")));
     QVERIFY(bin.open(QIODevice::ReadOnly));
     const qint64 trackBytes = qint64(TestMedia::AudioTracks({1})[0].frames) * DiscTime::SectorBytes;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace {
 
@@ -46,22 +45,21 @@ std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, con
     device->readToc();
     if (!device->preroll())
         return nullptr;
+    device->rest();
     return device;
 }
 
 CdDevice::CdDevice(GstElement *pipeline, GstElement *volume, std::unique_ptr<DiscMedium> disc, GstElement *appsrc)
     : MediaDevice(pipeline, volume, appsrc)
     , medium(std::move(disc))
-    , source(std::make_shared<DiscSource>(*medium, GST_APP_SRC(appsrc)))
+    , source(std::make_unique<DiscSource>(*medium, GST_APP_SRC(appsrc)))
 {
 }
 
 CdDevice::~CdDevice()
 {
-    onOwner([source = std::move(source), medium = std::move(medium)](GstElement *pipeline) mutable {
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        source.reset();
-    });
+    shutDown();
+    source.reset();
 }
 
 void CdDevice::readToc()
@@ -138,7 +136,7 @@ bool CdDevice::seek(qint64 start, qint64 end)
 {
     if (!source) // ejected
         return false;
-    onOwner([source = source, start, end](GstElement *) { source->setRange(start, end); });
+    source->setRange(start, end);
     return MediaDevice::seek(start, end);
 }
 
@@ -147,14 +145,18 @@ qint64 CdDevice::steppedTime(qint64 time, int frames) const
     return DiscTime::timeOfFrame(DiscTime::frameOfTime(time) + frames);
 }
 
+bool CdDevice::mediumChanged()
+{
+    return source && source->mediumChanged();
+}
+
 void CdDevice::eject()
 {
     if (!hasMedium())
         return;
     // The pipeline stops, its streaming thread joined, before the source and then the disc it reads go.
     releaseMedium();
-    onOwner([source = std::exchange(source, nullptr), medium = std::exchange(medium, nullptr)](GstElement *) mutable {
-        source.reset();
-        medium->eject();
-    });
+    source.reset();
+    medium->eject();
+    medium.reset();
 }

@@ -7,10 +7,9 @@
 
 class DiscSource;
 
-// Thread rule: as MediaDevice's: made on the engine's worker, then called on the GUI thread, which never waits; its
-// disc is stopped, ejected and freed on the pipeline's owner. The CD audio device: a disc in a drive or a disc image
-// (DiscMedium). The audio comes from the disc's own sectors, so positions are exact to a frame. Tracks keep the disc's
-// numbers; data tracks count but never play.
+// The CD audio device: a disc in a drive or a disc image (DiscMedium). The
+// audio comes from the disc's own sectors, so positions are exact to a frame.
+// Tracks keep the disc's numbers; data tracks count but never play.
 class CdDevice : public MediaDevice
 {
     Q_OBJECT
@@ -34,8 +33,8 @@ public:
     qint32 position(int format) const override;
     std::optional<qint64> timeOf(qint32 value, int format) const override;
     bool canEject() const override { return true; }
-    // The pipeline stops, then the disc goes out, on the pipeline's owner.
     void eject() override;
+    bool mediumChanged() override;
     // The disc's table of contents with its CD-Text; none once ejected.
     const DiscMedium::Toc *toc() const { return medium ? &medium->toc() : nullptr; }
 
@@ -47,8 +46,7 @@ private:
     CdDevice(GstElement *pipeline, GstElement *volume, std::unique_ptr<DiscMedium> medium, GstElement *appsrc);
     void readToc();
 
-    // Shared with the owner's jobs, which free them once the pipeline stopped: the source, then the disc it reads.
-    std::shared_ptr<DiscMedium> medium;
-    std::shared_ptr<DiscSource> source;
+    std::unique_ptr<DiscMedium> medium;
+    std::unique_ptr<DiscSource> source;
     int firstTrack = 1;
 };

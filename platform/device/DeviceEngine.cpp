@@ -4,7 +4,6 @@
 #include "DiscWatch.h"
 #include "FileDevice.h"
 #include "MediaCodes.h"
-#include "PipelineOwner.h"
 #include "platform/disc/DiscFactory.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +11,9 @@
 
 #include <malloc.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -66,8 +68,16 @@ struct DeviceEngine::Opening {
     int keptFormat = 0;
 };
 
+// The devices being freed, each on a thread of its own.
+struct DeviceEngine::Teardowns {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
 DeviceEngine::DeviceEngine(Hold hold)
     : watch(new DiscWatch)
+    , teardowns(std::make_shared<Teardowns>())
     , audioSink(makeAudioSink)
     , videoSink(makeVideoSink)
     , discOpener(DiscFactory::open)
@@ -99,7 +109,15 @@ bool DeviceEngine::shutDown(int milliseconds)
             worker.quit();
         });
     }
-    return worker.wait(deadline) && PipelineOwner::waitForAll(deadline);
+    if (!worker.wait(deadline))
+        return false;
+    std::unique_lock lock(teardowns->mutex);
+    const auto ended = [this] { return teardowns->running == 0; };
+    if (deadline.isForever()) {
+        teardowns->ended.wait(lock, ended);
+        return true;
+    }
+    return teardowns->ended.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime()), ended);
 }
 
 void DeviceEngine::setSinkFactories(SinkFactory audio, SinkFactory video)
@@ -352,14 +370,32 @@ void DeviceEngine::close()
 
 void DeviceEngine::dispose(std::unique_ptr<MediaDevice> device, bool eject)
 {
-    // A soundfont is tens of megabytes, freed in the arenas of the streaming threads that loaded it;
-    // malloc would keep it there for later.
-    MediaDevice::tearDown(std::move(device), eject, [] { malloc_trim(0); });
+    device->disconnect(this);
+    // Silent at once; stopping it may wait for its streaming thread, which may never answer.
+    device->silence();
+    device->moveToThread(nullptr);
+    onThreadOfItsOwn([leaving = device.release(), eject] {
+        if (eject)
+            leaving->eject();
+        delete leaving;
+        // A soundfont is tens of megabytes, freed in the arenas of the streaming threads that loaded it;
+        // malloc would keep it there for later.
+        malloc_trim(0);
+    });
 }
 
 void DeviceEngine::onThreadOfItsOwn(std::function<void()> work)
 {
-    std::make_shared<PipelineOwner>()->post(std::move(work));
+    {
+        const std::lock_guard lock(teardowns->mutex);
+        ++teardowns->running;
+    }
+    std::thread([work = std::move(work), teardowns = teardowns] {
+        work();
+        const std::lock_guard lock(teardowns->mutex);
+        --teardowns->running;
+        teardowns->ended.notify_all();
+    }).detach();
 }
 
 int DeviceEngine::naturalFormat() const

@@ -14,7 +14,7 @@
 class DiscWatch;
 
 // Thread rule: GUI thread only; it waits only in shutDown (at most its argument) and its destructor.
-// Devices are made and the disc read on its worker; pipelines are changed and freed by their owners.
+// Devices are made and the disc read on its worker; devices are freed on threads of their own.
 // The devices behind the control: at most one open, in one phase at a time. Verbs
 // given while a device is being made are kept and carried out, in order, once it
 // is ready. A disc that "Open" found rests without a device until a verb needs
@@ -101,6 +101,7 @@ signals:
 
 private:
     struct Opening;
+    struct Teardowns;
 
     // Every change of phase passes here.
     void enter(Phase next);
@@ -124,7 +125,7 @@ private:
     // Carries the verb out on the open device now, or keeps it for the device being made.
     void whenReady(std::function<void(MediaDevice &)> verb);
     void onWorker(std::function<void()> work);
-    // Hands the device to its pipeline's owner to be ejected (when asked) and freed.
+    // Hands the device to a thread of its own to be ejected (when asked) and freed.
     void dispose(std::unique_ptr<MediaDevice> device, bool eject);
     // Work that may wait on a medium and that nothing waits for, except shutDown.
     void onThreadOfItsOwn(std::function<void()> work);
@@ -133,6 +134,7 @@ private:
     QObject workerContext;
     bool endingWorker = false;
     DiscWatch *watch; // lives on the worker
+    std::shared_ptr<Teardowns> teardowns;
     SinkFactory audioSink;
     SinkFactory videoSink;
     DiscOpener discOpener;

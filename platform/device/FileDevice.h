@@ -6,9 +6,8 @@
 
 #include <memory>
 
-// Thread rule: as MediaDevice's: made on the engine's worker, then called on the GUI thread, which never waits for its
-// pipeline. A media file played by playbin: a WAV sound, a MIDI sequence or an AVI video, one track long, positions in
-// milliseconds. A video shows in a window of its own.
+// A media file played by playbin: a WAV sound, a MIDI sequence or an AVI video,
+// one track long, positions in milliseconds. A video shows in a window of its own.
 class FileDevice : public MediaDevice
 {
     Q_OBJECT

@@ -1,12 +1,9 @@
 #include "MediaDevice.h"
 
 #include "MediaCodes.h"
-#include "PipelineOwner.h"
 
 #include <algorithm>
-#include <atomic>
-#include <future>
-#include <mutex>
+#include <memory>
 
 namespace {
 
@@ -14,67 +11,14 @@ namespace {
 constexpr GstClockTime PrerollLimit = 10 * GST_SECOND;
 constexpr GstClockTime PrerollSlice = 10 * GST_MSECOND;
 
-// The pulsesinks of a process share one sound-server mainloop, freed by the last of
-// them to leave READY, and a sink reaches it unguarded in a caps query from a streaming
-// thread or a mute: a sink whose pipeline is being freed, or whose connection failed,
-// then finds it freed under it by another device's teardown and aborts the process.
-// One sink of our own held in READY from the first pulsesink on keeps it for good.
-void keepSoundServerMainloop(GstBin *, GstBin *, GstElement *element, gpointer)
-{
-    GstElementFactory *factory = gst_element_get_factory(element);
-    if (!factory || !g_str_equal(GST_OBJECT_NAME(factory), "pulsesink"))
-        return;
-    static GstElement *const keeper = [factory] {
-        GstElement *sink = gst_element_factory_create(factory, "mainloop-keeper");
-        if (sink && gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
-            gst_element_set_state(sink, GST_STATE_NULL);
-            gst_object_unref(gst_object_ref_sink(sink));
-            return static_cast<GstElement *>(nullptr);
-        }
-        return sink;
-    }();
-    Q_UNUSED(keeper);
-}
-
 } // namespace
 
-// What the owner's jobs and the bus's sync handler share with the device, and outlive it with.
-struct MediaDevice::Stage {
-    GstElement *const pipeline;
-    GstElement *const muteTarget;
-    GstElement *const idleSource;
-    bool idleInReady = false;               // owner only: the pipeline is in READY, and seeks go to the idle source
-    std::atomic<quint64> lastSeek = 0;      // the seek the owner sent last
-    std::atomic<quint64> prerolledSeek = 0; // the last seek whose preroll was done
-    std::atomic<bool> failed = false;       // an error came since the pipeline was made
-    std::mutex linkMutex{};
-    MediaDevice *device; // guarded by linkMutex; none once its teardown began
-
-    // Calls the device on its own thread, queued, unless it is being let go.
-    void tell(std::function<void(MediaDevice &)> call)
-    {
-        const std::lock_guard lock(linkMutex);
-        if (device)
-            QMetaObject::invokeMethod(
-                device, [device = device, call] { call(*device); }, Qt::QueuedConnection);
-    }
-    // The pipeline would not play the range of `seek`: unless a newer one came, the device stops where it stands.
-    void playFailed(quint64 seek)
-    {
-        tell([seek](MediaDevice &device) {
-            if (seek == device.seeksAsked && device.isPlaying())
-                device.haltAt(device.parked);
-        });
-    }
-};
-
-MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *idleSource)
+MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *restingSource)
     : pipeline(pipeline)
-    , stage(new Stage{.pipeline = pipeline, .muteTarget = muteTarget, .idleSource = idleSource, .device = this})
-    , owner(std::make_shared<PipelineOwner>())
+    , muteTarget(muteTarget)
+    , restingSource(restingSource)
 {
     gst_object_ref_sink(pipeline);
-    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(keepSoundServerMainloop), nullptr);
     trackChange.setSingleShot(true);
     connect(&trackChange, &QTimer::timeout, this, [this] {
         emit stateChanged();
@@ -82,56 +26,17 @@ MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElemen
     });
     // A bus watch would need GLib's main loop, which Qt's event loop need not be.
     GstBus *bus = gst_element_get_bus(pipeline);
-    gst_bus_set_sync_handler(bus, &MediaDevice::onSyncMessage, new std::shared_ptr<Stage>(stage),
-                             [](gpointer held) { delete static_cast<std::shared_ptr<Stage> *>(held); });
+    gst_bus_set_sync_handler(bus, &MediaDevice::onSyncMessage, this, nullptr);
     gst_object_unref(bus);
 }
 
 MediaDevice::~MediaDevice()
 {
-    {
-        const std::lock_guard lock(stage->linkMutex);
-        stage->device = nullptr;
-    }
-    work([](Stage &stage) {
-        gst_element_set_state(stage.pipeline, GST_STATE_NULL);
-        GstBus *bus = gst_element_get_bus(stage.pipeline);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_object_unref(stage.pipeline);
-    });
-}
-
-void MediaDevice::tearDown(std::unique_ptr<MediaDevice> device, bool eject, std::function<void()> afterwards)
-{
-    device->disconnect();
-    // Muted while its pipeline still holds its sink in READY or above.
-    device->silence();
-    if (eject)
-        device->eject();
-    device->retired = true;
-    {
-        const std::lock_guard lock(device->stage->linkMutex);
-        device->stage->device = nullptr;
-    }
-    // Messages already queued for it stay with it, undelivered, and go with it.
-    device->moveToThread(nullptr);
-    MediaDevice *leaving = device.release();
-    const std::shared_ptr<PipelineOwner> owner = leaving->owner;
-    owner->post([leaving, owner, afterwards] {
-        delete leaving; // hands the pipeline's last jobs to the owner
-        owner->post(afterwards);
-    });
-}
-
-void MediaDevice::work(std::function<void(Stage &)> job)
-{
-    owner->post([stage = stage, job = std::move(job)] { job(*stage); });
-}
-
-void MediaDevice::onOwner(std::function<void(GstElement *pipeline)> job)
-{
-    work([job = std::move(job)](Stage &stage) { job(stage.pipeline); });
+    shutDown();
+    GstBus *bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
 }
 
 GstElement *MediaDevice::makeElement(const char *factory)
@@ -142,40 +47,28 @@ GstElement *MediaDevice::makeElement(const char *factory)
     return element;
 }
 
-bool MediaDevice::preroll()
+void MediaDevice::shutDown()
 {
-    std::promise<bool> prerolled;
-    std::future<bool> result = prerolled.get_future();
-    work([&prerolled](Stage &stage) {
-        if (gst_element_set_state(stage.pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-            prerolled.set_value(false);
-            return;
-        }
-        // An error need not fail the state change: it ends the wait at once.
-        for (GstClockTime waited = 0; waited < PrerollLimit && !stage.failed; waited += PrerollSlice) {
-            const GstStateChangeReturn state = gst_element_get_state(stage.pipeline, nullptr, nullptr, PrerollSlice);
-            if (state != GST_STATE_CHANGE_ASYNC) {
-                const bool done = state == GST_STATE_CHANGE_SUCCESS && !stage.failed;
-                // Idle before the device is handed out, as it will be whenever it stops.
-                if (done && stage.idleSource) {
-                    stage.idleInReady = true;
-                    gst_element_set_state(stage.pipeline, GST_STATE_READY);
-                }
-                prerolled.set_value(done);
-                return;
-            }
-        }
-        prerolled.set_value(false);
-    });
-    return result.get();
+    gst_element_set_state(pipeline, GST_STATE_NULL);
 }
 
-void MediaDevice::idle()
+bool MediaDevice::preroll()
 {
-    work([](Stage &stage) {
-        stage.idleInReady = stage.idleSource != nullptr;
-        gst_element_set_state(stage.pipeline, stage.idleInReady ? GST_STATE_READY : GST_STATE_PAUSED);
-    });
+    if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    // An error need not fail the state change: it ends the wait at once.
+    for (GstClockTime waited = 0; waited < PrerollLimit && !failed; waited += PrerollSlice) {
+        const GstStateChangeReturn result = gst_element_get_state(pipeline, nullptr, nullptr, PrerollSlice);
+        if (result != GST_STATE_CHANGE_ASYNC)
+            return result == GST_STATE_CHANGE_SUCCESS && !failed;
+    }
+    return false;
+}
+
+void MediaDevice::rest()
+{
+    resting = restingSource != nullptr;
+    gst_element_set_state(pipeline, resting ? GST_STATE_READY : GST_STATE_PAUSED);
 }
 
 void MediaDevice::setTracks(const QList<Track> &tracks, qint64 startTime)
@@ -253,14 +146,8 @@ void MediaDevice::run(qint64 start, qint64 end)
 {
     if (start == end) {
         // Nothing to play: the device simply stands at the end of the range.
-        idle();
-    } else if (seek(start, end)) {
-        const quint64 seek = seeksAsked;
-        work([seek](Stage &stage) {
-            if (gst_element_set_state(stage.pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-                stage.playFailed(seek);
-        });
-    } else {
+        rest();
+    } else if (!seek(start, end) || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         return;
     }
     parked = start;
@@ -272,20 +159,16 @@ void MediaDevice::run(qint64 start, qint64 end)
 
 bool MediaDevice::seek(qint64 start, qint64 end)
 {
-    const quint64 seek = ++seeksAsked;
-    work([seek, start, end](Stage &stage) {
-        GstEvent *event =
-            gst_event_new_seek(1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                               GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, end);
-        // Counted first: the seek's own messages may come before sending it returns.
-        stage.lastSeek = seek;
-        // A pipeline idling in READY has no running pads to take the seek to its
-        // source; the source keeps it and starts there.
-        if (gst_element_send_event(stage.idleInReady ? stage.idleSource : stage.pipeline, event))
-            stage.idleInReady = false;
-        else
-            stage.playFailed(seek);
-    });
+    GstEvent *event =
+        gst_event_new_seek(1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                           GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, end);
+    // Counted first: the seek's own messages may come before sending it returns.
+    ++lastSeek;
+    // A pipeline at rest has no running pads to take the seek to its source;
+    // the source keeps it and starts there.
+    if (!gst_element_send_event(resting ? restingSource : pipeline, event))
+        return false;
+    resting = false;
     return true;
 }
 
@@ -300,7 +183,7 @@ void MediaDevice::pause()
     if (state != State::Playing)
         return;
     parked = place().time;
-    work([](Stage &stage) { gst_element_set_state(stage.pipeline, GST_STATE_PAUSED); });
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
     setState(State::Paused);
 }
 
@@ -309,7 +192,7 @@ void MediaDevice::stop()
     if (state == State::Playing)
         parked = place().time;
     if (state == State::Playing || state == State::Paused)
-        idle();
+        rest();
     if (hasMedium())
         setState(State::Stopped);
 }
@@ -364,9 +247,7 @@ void MediaDevice::moveTo(qint64 target)
 
 void MediaDevice::setMuted(bool muted)
 {
-    if (retired)
-        return;
-    work([muted](Stage &stage) { g_object_set(stage.muteTarget, "mute", gboolean(muted), nullptr); });
+    g_object_set(muteTarget, "mute", gboolean(muted), nullptr);
 }
 
 void MediaDevice::silence()
@@ -389,10 +270,8 @@ void MediaDevice::watchTrackChange()
 
 void MediaDevice::releaseMedium()
 {
-    work([](Stage &stage) {
-        gst_element_set_state(stage.pipeline, GST_STATE_NULL);
-        stage.idleInReady = false;
-    });
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    resting = false;
     trackTable.clear();
     parked = rangeStart = rangeEnd = 0;
     seeking = false;
@@ -406,9 +285,9 @@ void MediaDevice::setState(State next)
     emit stateChanged();
 }
 
-GstBusSyncReply MediaDevice::onSyncMessage(GstBus *, GstMessage *message, gpointer held)
+GstBusSyncReply MediaDevice::onSyncMessage(GstBus *, GstMessage *message, gpointer device)
 {
-    Stage &stage = **static_cast<std::shared_ptr<Stage> *>(held);
+    auto *self = static_cast<MediaDevice *>(device);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
     case GST_MESSAGE_WARNING: {
@@ -424,20 +303,25 @@ GstBusSyncReply MediaDevice::onSyncMessage(GstBus *, GstMessage *message, gpoint
         g_free(details);
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING)
             break;
-        stage.failed = true;
+        self->failed = true;
         [[fallthrough]];
     }
     case GST_MESSAGE_ASYNC_DONE:
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_CLOCK_LOST: {
         // Stamped now with the seek it follows: the GUI thread may see it only after newer seeks.
-        const quint64 seek = stage.lastSeek;
+        const quint64 seek = self->lastSeek;
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE)
-            stage.prerolledSeek = seek;
-        const bool afterPreroll = stage.prerolledSeek == seek;
-        std::shared_ptr<GstMessage> kept(gst_message_ref(message), gst_message_unref);
-        stage.tell(
-            [kept, seek, afterPreroll](MediaDevice &device) { device.onBusMessage(kept.get(), seek, afterPreroll); });
+            self->prerolledSeek = seek;
+        const bool afterPreroll = self->prerolledSeek == seek;
+        // To the device's own thread; a message still queued when the device goes is dropped with it.
+        std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
+        QMetaObject::invokeMethod(
+            self,
+            [self, held, seek, afterPreroll] {
+                self->onBusMessage(held.get(), seek == self->lastSeek && afterPreroll);
+            },
+            Qt::QueuedConnection);
         break;
     }
     default:
@@ -452,13 +336,12 @@ void MediaDevice::haltAt(qint64 time)
 {
     parked = time;
     seeking = false;
-    idle();
+    rest();
     setState(State::Stopped);
 }
 
-void MediaDevice::onBusMessage(GstMessage *message, quint64 seek, bool afterPreroll)
+void MediaDevice::onBusMessage(GstMessage *message, bool ofLatestSeek)
 {
-    const bool ofLatestSeek = seek == seeksAsked && afterPreroll;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
         if (seeking && ofLatestSeek) {
@@ -478,11 +361,10 @@ void MediaDevice::onBusMessage(GstMessage *message, quint64 seek, bool afterPrer
         break;
     case GST_MESSAGE_CLOCK_LOST:
         // The pipeline picks a new clock on its way back to playing.
-        if (state == State::Playing)
-            work([](Stage &stage) {
-                gst_element_set_state(stage.pipeline, GST_STATE_PAUSED);
-                gst_element_set_state(stage.pipeline, GST_STATE_PLAYING);
-            });
+        if (state == State::Playing) {
+            gst_element_set_state(pipeline, GST_STATE_PAUSED);
+            gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        }
         break;
     default:
         break;

@@ -6,34 +6,25 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
-
-class PipelineOwner;
 
 // Makes a fresh sink element each time it is called; the pipeline takes it over.
 using SinkFactory = std::function<GstElement *()>;
 
-// Thread rule: made on the engine's worker, which waits for its preroll (10 s at most), then called on the GUI thread
-// only, which never waits: its pipeline's state changes, seeks, mute and teardown run in order on its own
-// PipelineOwner. One open medium behind the device control: a GStreamer pipeline and the medium's tracks on one
-// timeline in nanoseconds. The pipeline only runs while playing; otherwise the device just remembers where it stands,
-// and a device whose source can start anywhere lets go of the sound server meanwhile. Subclasses build the pipeline,
-// fill the track table and translate packed values.
-//
-// The sound server's client mainloop is one for every pulsesink of the process;
-// a sink holds it from READY on, the last one to leave READY frees it, and a
-// sink reaches it unguarded (its mute, a caps query from a streaming thread).
-// So the process keeps one pulsesink in READY from the first one on, and the
-// mainloop is never freed under another device; besides, the mute is set only
-// on the pipeline's owner, while the pipeline is at least READY.
+// Made and freed on the engine's worker thread, used on the GUI thread in
+// between; its bus messages reach it on the thread it belongs to, queued.
+// One open medium behind the device control: a GStreamer pipeline and the
+// medium's tracks on one timeline in nanoseconds. The pipeline only runs while
+// playing; otherwise the device just remembers where it stands, and a device
+// whose source can start anywhere lets go of the sound server meanwhile.
+// Subclasses build the pipeline, fill the track table and translate packed values.
 class MediaDevice : public QObject
 {
     Q_OBJECT
 
 public:
-    // Hands the pipeline's teardown to its owner and returns: never waits.
     ~MediaDevice() override;
 
     virtual bool hasFormat(int format) const = 0;
@@ -45,13 +36,12 @@ public:
     virtual std::optional<qint64> timeOf(qint32 value, int format) const = 0;
     virtual bool canEject() const { return false; }
     virtual void eject() {}
+    // Whether another medium went in since the device read its own; only a drive can tell.
+    // Called on the worker thread while the device may be playing on the GUI thread.
+    virtual bool mediumChanged() { return false; }
 
     // An element of the factory's kind; none, with the reason logged, when GStreamer has no such element.
     static GstElement *makeElement(const char *factory);
-    // Lets the device go, from the GUI thread: silent at once, ejected when asked, no more
-    // signals nor bus messages from it; then freed as its owner's last job, `afterwards`
-    // after that, on the owner. Returns at once, whatever the pipeline is doing.
-    static void tearDown(std::unique_ptr<MediaDevice> device, bool eject, std::function<void()> afterwards);
 
     qint32 tracks() const { return qint32(trackTable.size()); }
     int mode() const;
@@ -71,7 +61,7 @@ public:
     // Moves `frames` frames forward (negative: back), never while playing.
     void step(int frames);
     void setMuted(bool muted);
-    // Mutes it and stops its timers, before it is let go.
+    // Mutes it and stops its timers, before it leaves for the thread that frees it.
     void silence();
 
 signals:
@@ -90,16 +80,15 @@ protected:
     };
 
     // Takes over `pipeline`; `muteTarget` is the element inside it whose "mute" silences it.
-    // With an `idleSource`, a source that keeps a seek until it starts, the
-    // pipeline idles in READY while the device is not playing: no streaming
+    // With a `restingSource`, a source that keeps a seek until it starts, the
+    // pipeline rests in READY while the device is not playing: no streaming
     // thread runs and no sound-server stream stays open.
-    MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *idleSource = nullptr);
+    MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *restingSource = nullptr);
 
-    // Brings the pipeline to PAUSED, waiting a bounded time for it, then lets it idle; false when it fails. On the
-    // worker only.
+    // Brings the pipeline to PAUSED and waits a bounded time for it; false when it fails.
     bool preroll();
-    // Not playing: the pipeline waits in PAUSED, or in READY with an idle source.
-    void idle();
+    // Not playing: the pipeline waits in PAUSED, or in READY with a resting source.
+    void rest();
     void setTracks(const QList<Track> &tracks, qint64 startTime);
     const QList<Track> &table() const { return trackTable; }
     // Where the device stands and in which track. At the end of the range last
@@ -107,23 +96,21 @@ protected:
     Place place() const;
     // Drops the medium: the pipeline stops, the track table empties.
     void releaseMedium();
-    // Work on the pipeline, after what was asked before; it never waits for it.
-    void onOwner(std::function<void(GstElement *pipeline)> job);
+    // Stops the pipeline for good; subclasses call it before freeing what feeds it.
+    void shutDown();
 
-    // Positions the pipeline at `start`, to end at `end`; false when it cannot.
+    // Positions the pipeline at `start`, to end at `end`.
     virtual bool seek(qint64 start, qint64 end);
     virtual qint64 steppedTime(qint64 time, int frames) const = 0;
 
-    GstElement *const pipeline; // the owner's; held until the owner's last job
+    GstElement *const pipeline;
 
 private:
     enum class State { Stopped, Playing, Paused, NoMedium };
-    struct Stage;
 
-    static GstBusSyncReply onSyncMessage(GstBus *bus, GstMessage *message, gpointer stage);
-    // `seek`: the seek it followed; `afterPreroll`: posted after that seek prerolled.
-    void onBusMessage(GstMessage *message, quint64 seek, bool afterPreroll);
-    void work(std::function<void(Stage &)> job);
+    static GstBusSyncReply onSyncMessage(GstBus *bus, GstMessage *message, gpointer device);
+    // `ofLatestSeek`: posted after the latest seek prerolled, and no seek since.
+    void onBusMessage(GstMessage *message, bool ofLatestSeek);
     qint64 mediaEnd() const;
     int trackIndexAt(qint64 time) const;
     // The end of the run of playable tracks from the track holding `time`; `time` itself when that is not playable.
@@ -136,11 +123,14 @@ private:
     // Playing ends on its own (the range's end, an error): the device stops there.
     void haltAt(qint64 time);
 
-    const std::shared_ptr<Stage> stage;
-    const std::shared_ptr<PipelineOwner> owner;
+    GstElement *const muteTarget;
     QTimer trackChange{this}; // a child, so that it moves between threads with the device
-    bool retired = false;     // its teardown began: nothing more goes to the pipeline
-    quint64 seeksAsked = 0;   // only messages of the latest seek end a seek or a range
+    GstElement *const restingSource;
+    bool resting = false; // the pipeline is in READY, and seeks go to the resting source
+    // Each seek's own sequence number: only messages of the latest one end a seek or a range.
+    std::atomic<quint64> lastSeek = 0;
+    std::atomic<quint64> prerolledSeek = 0; // the last seek whose preroll was done
+    std::atomic<bool> failed = false;       // an error came since the device was made
     QList<Track> trackTable;
     State state = State::Stopped;
     bool seeking = false;
