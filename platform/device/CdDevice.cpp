@@ -45,7 +45,7 @@ std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, con
     device->readToc();
     if (!device->preroll())
         return nullptr;
-    device->rest();
+    device->idle();
     return device;
 }
 
@@ -58,7 +58,7 @@ CdDevice::CdDevice(GstElement *pipeline, GstElement *volume, std::unique_ptr<Dis
 
 CdDevice::~CdDevice()
 {
-    shutDown();
+    stopPipeline();
     source.reset();
 }
 
@@ -143,11 +143,6 @@ bool CdDevice::seek(qint64 start, qint64 end)
 qint64 CdDevice::steppedTime(qint64 time, int frames) const
 {
     return DiscTime::timeOfFrame(DiscTime::frameOfTime(time) + frames);
-}
-
-bool CdDevice::mediumChanged()
-{
-    return source && source->mediumChanged();
 }
 
 void CdDevice::eject()

@@ -34,7 +34,6 @@ public:
     std::optional<qint64> timeOf(qint32 value, int format) const override;
     bool canEject() const override { return true; }
     void eject() override;
-    bool mediumChanged() override;
     // The disc's table of contents with its CD-Text; none once ejected.
     const DiscMedium::Toc *toc() const { return medium ? &medium->toc() : nullptr; }
 

@@ -13,10 +13,10 @@ constexpr GstClockTime PrerollSlice = 10 * GST_MSECOND;
 
 } // namespace
 
-MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *restingSource)
+MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *idleSource)
     : pipeline(pipeline)
     , muteTarget(muteTarget)
-    , restingSource(restingSource)
+    , idleSource(idleSource)
 {
     gst_object_ref_sink(pipeline);
     trackChange.setSingleShot(true);
@@ -32,7 +32,7 @@ MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElemen
 
 MediaDevice::~MediaDevice()
 {
-    shutDown();
+    stopPipeline();
     GstBus *bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
@@ -47,7 +47,7 @@ GstElement *MediaDevice::makeElement(const char *factory)
     return element;
 }
 
-void MediaDevice::shutDown()
+void MediaDevice::stopPipeline()
 {
     gst_element_set_state(pipeline, GST_STATE_NULL);
 }
@@ -65,10 +65,10 @@ bool MediaDevice::preroll()
     return false;
 }
 
-void MediaDevice::rest()
+void MediaDevice::idle()
 {
-    resting = restingSource != nullptr;
-    gst_element_set_state(pipeline, resting ? GST_STATE_READY : GST_STATE_PAUSED);
+    idleInReady = idleSource != nullptr;
+    gst_element_set_state(pipeline, idleInReady ? GST_STATE_READY : GST_STATE_PAUSED);
 }
 
 void MediaDevice::setTracks(const QList<Track> &tracks, qint64 startTime)
@@ -146,7 +146,7 @@ void MediaDevice::run(qint64 start, qint64 end)
 {
     if (start == end) {
         // Nothing to play: the device simply stands at the end of the range.
-        rest();
+        idle();
     } else if (!seek(start, end) || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         return;
     }
@@ -166,9 +166,9 @@ bool MediaDevice::seek(qint64 start, qint64 end)
     ++lastSeek;
     // A pipeline at rest has no running pads to take the seek to its source;
     // the source keeps it and starts there.
-    if (!gst_element_send_event(resting ? restingSource : pipeline, event))
+    if (!gst_element_send_event(idleInReady ? idleSource : pipeline, event))
         return false;
-    resting = false;
+    idleInReady = false;
     return true;
 }
 
@@ -192,7 +192,7 @@ void MediaDevice::stop()
     if (state == State::Playing)
         parked = place().time;
     if (state == State::Playing || state == State::Paused)
-        rest();
+        idle();
     if (hasMedium())
         setState(State::Stopped);
 }
@@ -271,7 +271,7 @@ void MediaDevice::watchTrackChange()
 void MediaDevice::releaseMedium()
 {
     gst_element_set_state(pipeline, GST_STATE_NULL);
-    resting = false;
+    idleInReady = false;
     trackTable.clear();
     parked = rangeStart = rangeEnd = 0;
     seeking = false;
@@ -336,7 +336,7 @@ void MediaDevice::haltAt(qint64 time)
 {
     parked = time;
     seeking = false;
-    rest();
+    idle();
     setState(State::Stopped);
 }
 

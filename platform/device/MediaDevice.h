@@ -13,8 +13,8 @@
 // Makes a fresh sink element each time it is called; the pipeline takes it over.
 using SinkFactory = std::function<GstElement *()>;
 
-// Made and freed on the engine's worker thread, used on the GUI thread in
-// between; its bus messages reach it on the thread it belongs to, queued.
+// Thread rule: made on the engine's worker, used on the GUI thread, freed on a thread of its own; bus messages
+// come queued to its thread; its state changes wait on streaming threads, at most a preroll's limit.
 // One open medium behind the device control: a GStreamer pipeline and the
 // medium's tracks on one timeline in nanoseconds. The pipeline only runs while
 // playing; otherwise the device just remembers where it stands, and a device
@@ -36,9 +36,6 @@ public:
     virtual std::optional<qint64> timeOf(qint32 value, int format) const = 0;
     virtual bool canEject() const { return false; }
     virtual void eject() {}
-    // Whether another medium went in since the device read its own; only a drive can tell.
-    // Called on the worker thread while the device may be playing on the GUI thread.
-    virtual bool mediumChanged() { return false; }
 
     // An element of the factory's kind; none, with the reason logged, when GStreamer has no such element.
     static GstElement *makeElement(const char *factory);
@@ -80,15 +77,15 @@ protected:
     };
 
     // Takes over `pipeline`; `muteTarget` is the element inside it whose "mute" silences it.
-    // With a `restingSource`, a source that keeps a seek until it starts, the
-    // pipeline rests in READY while the device is not playing: no streaming
+    // With an `idleSource`, a source that keeps a seek until it starts, the
+    // pipeline idles in READY while the device is not playing: no streaming
     // thread runs and no sound-server stream stays open.
-    MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *restingSource = nullptr);
+    MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *idleSource = nullptr);
 
     // Brings the pipeline to PAUSED and waits a bounded time for it; false when it fails.
     bool preroll();
-    // Not playing: the pipeline waits in PAUSED, or in READY with a resting source.
-    void rest();
+    // Not playing: the pipeline waits in PAUSED, or in READY with an idle source.
+    void idle();
     void setTracks(const QList<Track> &tracks, qint64 startTime);
     const QList<Track> &table() const { return trackTable; }
     // Where the device stands and in which track. At the end of the range last
@@ -97,7 +94,7 @@ protected:
     // Drops the medium: the pipeline stops, the track table empties.
     void releaseMedium();
     // Stops the pipeline for good; subclasses call it before freeing what feeds it.
-    void shutDown();
+    void stopPipeline();
 
     // Positions the pipeline at `start`, to end at `end`.
     virtual bool seek(qint64 start, qint64 end);
@@ -125,8 +122,8 @@ private:
 
     GstElement *const muteTarget;
     QTimer trackChange{this}; // a child, so that it moves between threads with the device
-    GstElement *const restingSource;
-    bool resting = false; // the pipeline is in READY, and seeks go to the resting source
+    GstElement *const idleSource;
+    bool idleInReady = false; // the pipeline is in READY, and seeks go to the idle source
     // Each seek's own sequence number: only messages of the latest one end a seek or a range.
     std::atomic<quint64> lastSeek = 0;
     std::atomic<quint64> prerolledSeek = 0; // the last seek whose preroll was done

@@ -77,12 +77,6 @@ void DiscSource::setRange(qint64 startTime, qint64 endTime)
     ++rangeGeneration;
 }
 
-bool DiscSource::mediumChanged()
-{
-    const std::lock_guard lock(mediumMutex);
-    return medium.mediumChanged();
-}
-
 gboolean DiscSource::onSeekData(GstAppSrc *, guint64 time, gpointer source)
 {
     auto *self = static_cast<DiscSource *>(source);
@@ -306,7 +300,6 @@ qint64 DiscSource::now()
 
 bool DiscSource::readOnce(int sector, int count, char *data)
 {
-    const std::lock_guard lock(mediumMutex);
     const qint64 start = now();
     const bool read = medium.readAudio(sector, count, data);
     if (read)

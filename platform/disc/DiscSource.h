@@ -19,7 +19,8 @@
 // Unreadable sectors play as silence; a region unreadable for long ends the
 // stream. A reader fallen behind the sound skips ahead to it, so a bad
 // stretch costs the listener about its own length, however slow failing reads are.
-// Thread rule: any thread may call setRange and mediumChanged; destroy when no other call is under way.
+// Thread rule: any thread may call setRange; only its reader thread reads the medium; destroy it when no call is under
+// way.
 class DiscSource
 {
 public:
@@ -33,8 +34,6 @@ public:
 
     // The next samples read start at `startTime` and stop before `endTime`.
     void setRange(qint64 startTime, qint64 endTime);
-    // The medium's own answer, asked between two reads.
-    bool mediumChanged();
 
     // The first sample at or after a time on the disc's timeline.
     static qint64 sampleAt(qint64 time);
@@ -66,7 +65,6 @@ private:
     bool stale(quint64 generation) const { return closing || rangeGeneration != generation; }
 
     DiscMedium &medium;
-    std::mutex mediumMutex; // one call into the medium at a time
     GstAppSrc *const appsrc;
     std::mutex mutex; // guards what follows, never a read
     std::condition_variable wake;
