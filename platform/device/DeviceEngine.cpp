@@ -11,6 +11,7 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -66,6 +67,7 @@ struct DeviceEngine::Opening {
     QList<std::function<void(MediaDevice &)>> kept;
     std::optional<qint32> keptStart; // of the last play kept, in keptFormat
     int keptFormat = 0;
+    std::atomic<bool> cancelled = false; // set on the GUI thread, read on the worker
 };
 
 // The devices being freed, each on a thread of its own.
@@ -303,7 +305,9 @@ void DeviceEngine::makeOnWorker()
 {
     QThread *gui = thread();
     onWorker([this, job = opening, gui] {
-        job->device = makeDevice(*job);
+        // Opens given up while queued cost nothing: a run of them ends at once.
+        if (!job->cancelled)
+            job->device = makeDevice(*job);
         if (job->device)
             job->device->moveToThread(gui);
         QMetaObject::invokeMethod(
@@ -356,6 +360,8 @@ void DeviceEngine::finishOpen(const std::shared_ptr<Opening> &job)
 
 void DeviceEngine::letGo()
 {
+    if (opening)
+        opening->cancelled = true;
     opening.reset(); // the worker's device, when it comes, is freed unseen
     key.clear();
     if (openDevice)

@@ -11,6 +11,28 @@ namespace {
 constexpr GstClockTime PrerollLimit = 10 * GST_SECOND;
 constexpr GstClockTime PrerollSlice = 10 * GST_MSECOND;
 
+// The pulsesinks of a process share one sound-server mainloop, freed by the last of
+// them to leave READY, and a sink reaches it unguarded in a caps query from a streaming
+// thread or a mute: a sink whose pipeline is being freed, or whose connection failed,
+// then finds it freed under it by another device's teardown and aborts the process.
+// One sink of our own held in READY from the first pulsesink on keeps it for good.
+void keepSoundServerMainloop(GstBin *, GstBin *, GstElement *element, gpointer)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (!factory || !g_str_equal(GST_OBJECT_NAME(factory), "pulsesink"))
+        return;
+    static GstElement *const keeper = [factory] {
+        GstElement *sink = gst_element_factory_create(factory, "mainloop-keeper");
+        if (sink && gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+            gst_element_set_state(sink, GST_STATE_NULL);
+            gst_object_unref(gst_object_ref_sink(sink));
+            return static_cast<GstElement *>(nullptr);
+        }
+        return sink;
+    }();
+    Q_UNUSED(keeper);
+}
+
 } // namespace
 
 MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *idleSource)
@@ -19,6 +41,7 @@ MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElemen
     , idleSource(idleSource)
 {
     gst_object_ref_sink(pipeline);
+    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(keepSoundServerMainloop), nullptr);
     trackChange.setSingleShot(true);
     connect(&trackChange, &QTimer::timeout, this, [this] {
         emit stateChanged();
