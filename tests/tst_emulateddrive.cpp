@@ -393,8 +393,6 @@ void EmulatedDriveTest::unpluggedWhilePlayingIsLeftAlone()
     QTRY_COMPARE_WITH_TIMEOUT(mm->Tracks(), 0, 15000);
     // Eight seconds of the drive's calls after the first failures: about one a second at most.
     QTRY_VERIFY_WITH_TIMEOUT(!seen().unpluggedCalls.isEmpty(), 10000);
-    QElapsedTimer since;
-    since.start();
     QTest::qWait(8000);
     const QList<qint64> calls = seen().unpluggedCalls;
     const qint64 settled = calls.first() + 2000;

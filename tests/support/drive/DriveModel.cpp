@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <linux/fs.h>
+#include <scsi/scsi.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/syscall.h>
@@ -920,11 +921,21 @@ int Drive::ioctl(int fd, unsigned long request, void *arg)
     case BLKRRPART:
         named("BLKRRPART");
         return fail(EINVAL);
+    case DVD_READ_STRUCT:
+        named("DVD_READ_STRUCT"); // no DVD in a CD drive
+        return fail(EIO);
+    case CDROM_GET_MCN:
+        named("CDROM_GET_MCN");
+        return fail(EINVAL);
+    case SCSI_IOCTL_GET_IDLUN:
+    case SCSI_IOCTL_GET_BUS_NUMBER:
+        named("SCSI_IOCTL_GET_ADDRESS"); // no SCSI host behind the drive
+        return fail(EINVAL);
     default: {
         char name[32];
         snprintf(name, sizeof name, "%08lX", request);
         named(name);
-        return fail(EINVAL); // DVD_READ_STRUCT and everything else a CD drive refuses
+        return fail(EINVAL);
     }
     }
 }

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -220,6 +222,15 @@ int statx(int dir, const char *path, int flags, unsigned int mask, struct statx 
     default:
         return real(dir, path, flags, mask, out);
     }
+}
+
+// libcdio resolves a drive's node before it ejects; the emulated node is no link.
+char *realpath(const char *path, char *resolved)
+{
+    REAL(realpath);
+    if (placeOf(path) != Place::Drive)
+        return real(path, resolved);
+    return resolved ? strcpy(resolved, path) : strdup(path);
 }
 
 // The older entry points, still called by programs built against a glibc before 2.33.
