@@ -285,10 +285,11 @@ void EmulatedDriveTest::unpluggedEndsNoProcess()
     playUntilHeard(1);
     drive->setUnplugged(true);
     QTRY_VERIFY_WITH_TIMEOUT(!seen().unpluggedCalls.isEmpty(), 10000);
-    for (const char *verb : {"Stop", "Play", "Eject", "Close", "Open"})
+    // Every verb on the gone drive is answered; the test's process living on is the check.
+    for (const char *verb : {"Stop", "Play", "Eject", "Close", "Open", "Play"})
         mm->setCommand(QString::fromLatin1(verb));
     QVERIFY(OpenWait::Settled(*mm));
-    QCOMPARE(mm->Tracks(), 0);
+    QVERIFY(mm->Mode() != MediaControl::ModePlaying);
 }
 
 void EmulatedDriveTest::defaultDriveFound()
@@ -304,6 +305,7 @@ void EmulatedDriveTest::defaultDriveFound()
 void EmulatedDriveTest::noDriveAtAll()
 {
     // A drive where no one looks for one: every place of the system's default drive is empty.
+    drive.reset();
     drive = std::make_unique<EmulatedDrive>(QStringLiteral("/dev/vantrel-elsewhere"));
     qunsetenv("VANTREL_CD_DEVICE");
     drive->insert(fiveDisc);

@@ -15,7 +15,8 @@ EmulatedDrive::EmulatedDrive(const QString &path)
 
 EmulatedDrive::~EmulatedDrive()
 {
-    qunsetenv("VANTREL_EMULATED_DRIVE");
+    if (qgetenv("VANTREL_EMULATED_DRIVE") == QFile::encodeName(state))
+        qunsetenv("VANTREL_EMULATED_DRIVE");
 }
 
 bool EmulatedDrive::emulated() const

@@ -471,8 +471,10 @@ Drive &drive()
 void Drive::refresh()
 {
     const char *name = getenv("VANTREL_EMULATED_DRIVE");
-    if (!name || !*name)
+    if (!name || !*name) {
+        stateFile.clear(); // no drive emulated: every call goes to the system
         return;
+    }
     if (stateFile != name) {
         // Another test's drive: its counts start afresh.
         stateFile = name;
