@@ -38,6 +38,7 @@ private:
     // The scenarios, one a row.
     void tocAndCdTextAtStart();
     void trackPlaysExactly();
+    void badSectorsPlayAsSilence();
     void idleWatchOnlyAsksWhetherTheMediumChanged();
     void trayOpenAtStartThenADisc();
     void noDiscAtStartThenADisc();
@@ -143,6 +144,7 @@ void EmulatedDriveTest::scenarios_data()
     QTest::addColumn<Scenario>("scenario");
     QTest::newRow("TOC and CD-Text read at start") << &EmulatedDriveTest::tocAndCdTextAtStart;
     QTest::newRow("a track plays exactly") << &EmulatedDriveTest::trackPlaysExactly;
+    QTest::newRow("bad sectors play as silence") << &EmulatedDriveTest::badSectorsPlayAsSilence;
     QTest::newRow("idle: only the medium-change question")
         << &EmulatedDriveTest::idleWatchOnlyAsksWhetherTheMediumChanged;
     QTest::newRow("tray open at start, then a disc") << &EmulatedDriveTest::trayOpenAtStartThenADisc;
@@ -201,6 +203,27 @@ void EmulatedDriveTest::trackPlaysExactly()
     QCOMPARE(capture.samples().size(), expected.size());
     QVERIFY2(capture.samples() == expected, "the samples played are not track 2's");
     QVERIFY(seen().sectorsRead >= frames);
+}
+
+void EmulatedDriveTest::badSectorsPlayAsSilence()
+{
+    constexpr int sectorBytes = 2352;
+    drive->addBadSectors(40, 3, 100);
+    drive->insert(fiveDisc);
+    startControl();
+    openDisc();
+    mm->setTrack(1);
+    mm->setFrom(1);
+    mm->setTo(TrackEnd(1, mm->TrackLength()));
+    mm->setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 15000);
+    const int frames = TestMedia::AudioTracks({2})[0].frames;
+    const QByteArray expected = TestMedia::TrackSamples(1, frames);
+    const QByteArray played = capture.samples();
+    QCOMPARE(played.size(), expected.size());
+    QVERIFY2(played.left(40 * sectorBytes) == expected.left(40 * sectorBytes), "the sound before the bad sectors");
+    QVERIFY2(played.mid(43 * sectorBytes) == expected.mid(43 * sectorBytes), "the sound after the bad sectors");
+    QCOMPARE(played.mid(40 * sectorBytes, 3 * sectorBytes), QByteArray(3 * sectorBytes, '\0'));
 }
 
 void EmulatedDriveTest::idleWatchOnlyAsksWhetherTheMediumChanged()
