@@ -78,7 +78,8 @@ Q_DECLARE_METATYPE(EmulatedDriveTest::Scenario)
 void EmulatedDriveTest::initTestCase()
 {
     QVERIFY(folder.isValid());
-    fiveDisc = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("five"), TestMedia::AudioTracks({2, 2, 2, 2, 2}));
+    fiveDisc =
+        TestMedia::WriteDiscImage(folder.path(), QStringLiteral("five"), TestMedia::AudioTracks({2, 2, 2, 2, 2}));
     threeDisc = TestMedia::WriteDiscImage(folder.path(), QStringLiteral("three"), TestMedia::AudioTracks({3, 3, 3}));
     enhancedTracks = TestMedia::AudioTracks({2, 2, 2});
     enhancedTracks.append({300, true});
@@ -422,8 +423,8 @@ void EmulatedDriveTest::unpluggedWhilePlayingIsLeftAlone()
     const QList<qint64> calls = seen().unpluggedCalls;
     const qint64 settled = calls.first() + 2000;
     const auto late = std::count_if(calls.begin(), calls.end(), [settled](qint64 t) { return t > settled; });
-    QVERIFY2(late <= 8 + 2, qPrintable(QStringLiteral("%1 calls on the unplugged drive after the first failures")
-                                           .arg(late)));
+    QVERIFY2(late <= 8 + 2,
+             qPrintable(QStringLiteral("%1 calls on the unplugged drive after the first failures").arg(late)));
 }
 
 QTEST_MAIN(EmulatedDriveTest)

@@ -16,12 +16,12 @@ class EmulatedDrive
 public:
     // What the drive saw since this EmulatedDrive was made.
     struct Seen {
-        QMap<QString, int> asked; // "ioctl_CDROMEJECT", "packet_BE" (a command by its opcode), "open", "read"...
-        qint64 sectorsRead = 0;   // by READ CD
-        QList<int> speeds;        // each speed selected, 0 for the drive's maximum
-        int ejectIoctl = 0;       // ejects by CDROMEJECT
-        int ejectStartStop = 0;   // ejects by START STOP UNIT
-        int mostOpen = 0;         // the most descriptors open on the drive at once
+        QMap<QString, int> asked;     // "ioctl_CDROMEJECT", "packet_BE" (a command by its opcode), "open", "read"...
+        qint64 sectorsRead = 0;       // by READ CD
+        QList<int> speeds;            // each speed selected, 0 for the drive's maximum
+        int ejectIoctl = 0;           // ejects by CDROMEJECT
+        int ejectStartStop = 0;       // ejects by START STOP UNIT
+        int mostOpen = 0;             // the most descriptors open on the drive at once
         QList<qint64> unpluggedCalls; // ms after the drive noticed it was unplugged, one per call made since
         int count(const QString &what) const { return asked.value(what); }
     };

@@ -5,13 +5,14 @@
 #include <linux/fs.h>
 #include <scsi/scsi.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -229,8 +230,9 @@ bool loadDisc(const std::string &cue, Disc &disc)
             disc.tracks.back().filePosition = framesOf(w[2]);
         } else if ((w[0] == "TITLE" || w[0] == "PERFORMER") && w.size() >= 2) {
             const bool title = w[0] == "TITLE";
-            std::string &field = disc.tracks.empty() ? (title ? disc.title : disc.performer)
-                                                      : (title ? disc.tracks.back().title : disc.tracks.back().performer);
+            std::string &field = disc.tracks.empty()
+                                     ? (title ? disc.title : disc.performer)
+                                     : (title ? disc.tracks.back().title : disc.tracks.back().performer);
             field = w[1];
         }
     }
@@ -345,7 +347,7 @@ struct Settings {
     std::string disc;
     bool trayOpen = false;
     int spinUpMs = 0;
-    int speed = 0; // 1x = 75 sectors a second; 0: as fast as asked
+    int speed = 0;                        // 1x = 75 sectors a second; 0: as fast as asked
     std::vector<std::pair<int, int>> bad; // first sector, count
     int badDelayMs = 0;
     bool unplugged = false;
@@ -815,7 +817,7 @@ int Drive::ioctl(int fd, unsigned long request, void *arg)
     case CDROM_GET_CAPABILITY:
         named("CDROM_GET_CAPABILITY");
         return CDC_CLOSE_TRAY | CDC_OPEN_TRAY | CDC_LOCK | CDC_SELECT_SPEED | CDC_MULTI_SESSION | CDC_MEDIA_CHANGED
-             | CDC_PLAY_AUDIO | CDC_DRIVE_STATUS | CDC_GENERIC_PACKET;
+               | CDC_PLAY_AUDIO | CDC_DRIVE_STATUS | CDC_GENERIC_PACKET;
     case CDROM_DRIVE_STATUS:
         named("CDROM_DRIVE_STATUS");
         return driveStatus();
@@ -999,8 +1001,7 @@ void fillStatus(struct stat *out)
 
 // Runs one call on the drive: rereads its state, notes a call on an unplugged
 // drive, and writes what the drive saw.
-template<typename Call>
-auto onDrive(Call call)
+template <typename Call> auto onDrive(Call call)
 {
     Drive &d = drive();
     std::lock_guard guard(d.lock);
@@ -1042,7 +1043,7 @@ bool DriveModel::isHiddenDrive(const char *path)
         return false;
     const char *name = path + 5;
     const bool driveName = !strcmp(name, "cdrom") || !strcmp(name, "dvd") || !strncmp(name, "sr", 2)
-                        || !strncmp(name, "scd", 3) || (!strncmp(name, "hd", 2) && strlen(name) == 3);
+                           || !strncmp(name, "scd", 3) || (!strncmp(name, "hd", 2) && strlen(name) == 3);
     if (!driveName)
         return false;
     Drive &d = drive();

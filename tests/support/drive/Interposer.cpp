@@ -14,8 +14,7 @@
 
 namespace {
 
-template<typename Function>
-Function next(const char *name)
+template <typename Function> Function next(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -38,8 +37,7 @@ bool creates(int flags)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-template<typename Real>
-int openPath(const char *path, int flags, Real real)
+template <typename Real> int openPath(const char *path, int flags, Real real)
 {
     switch (placeOf(path)) {
     case Place::Drive:
@@ -52,8 +50,7 @@ int openPath(const char *path, int flags, Real real)
     }
 }
 
-template<typename Status, typename Real>
-int statPath(const char *path, Status *out, Real real)
+template <typename Status, typename Real> int statPath(const char *path, Status *out, Real real)
 {
     switch (placeOf(path)) {
     case Place::Drive:
