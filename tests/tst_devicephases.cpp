@@ -317,6 +317,8 @@ void DevicePhasesTest::transitions_data()
     QTest::newRow("open, open file") << Start::Open << Event::OpenFile << file << false;
     QTest::newRow("ejected, open disc: read again, rests") << Start::Ejected << Event::OpenDisc << resting << false;
     QTest::newRow("ejected, play: nothing") << Start::Ejected << Event::Play << ejected << false;
+    QTest::newRow("ejected, other disc read: opens as \"Open\" would")
+        << Start::Ejected << Event::OtherDiscRead << Shown{MediaControl::ModeStopped, 10, false, true, true} << false;
 }
 
 void DevicePhasesTest::transitions()

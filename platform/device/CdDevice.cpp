@@ -134,8 +134,6 @@ std::optional<qint64> CdDevice::timeOf(qint32 value, int format) const
 
 bool CdDevice::seek(qint64 start, qint64 end)
 {
-    if (!source) // ejected
-        return false;
     source->setRange(start, end);
     return MediaDevice::seek(start, end);
 }
@@ -143,15 +141,4 @@ bool CdDevice::seek(qint64 start, qint64 end)
 qint64 CdDevice::steppedTime(qint64 time, int frames) const
 {
     return DiscTime::timeOfFrame(DiscTime::frameOfTime(time) + frames);
-}
-
-void CdDevice::eject()
-{
-    if (!hasMedium())
-        return;
-    // The pipeline stops, its streaming thread joined, before the source and then the disc it reads go.
-    releaseMedium();
-    source.reset();
-    medium->eject();
-    medium.reset();
 }

@@ -33,8 +33,7 @@ public:
     qint32 position(int format) const override;
     std::optional<qint64> timeOf(qint32 value, int format) const override;
     bool canEject() const override { return true; }
-    void eject() override;
-    // The disc's table of contents with its CD-Text; none once ejected.
+    // The disc's table of contents with its CD-Text.
     const DiscMedium::Toc *toc() const { return medium ? &medium->toc() : nullptr; }
 
 protected:

@@ -193,7 +193,8 @@ void DeviceEngine::finishRead(quint64 generation, std::optional<DiscMedium::Toc>
         letGo();
         enter(Phase::NoDisc);
     }
-    if (state == Phase::NoDisc && playable)
+    // A disc put in after another was ejected opens as "Open" would.
+    if ((state == Phase::NoDisc || state == Phase::Ejected) && playable)
         askForDisc();
     emit discChanged();
 }
@@ -308,6 +309,9 @@ void DeviceEngine::makeOnWorker()
         // Opens given up while queued cost nothing: a run of them ends at once.
         if (!job->cancelled)
             job->device = makeDevice(*job);
+        // One given up while being made goes before the worker's next job, which may eject its disc.
+        if (job->cancelled)
+            job->device.reset();
         if (job->device)
             job->device->moveToThread(gui);
         QMetaObject::invokeMethod(
@@ -380,10 +384,12 @@ void DeviceEngine::dispose(std::unique_ptr<MediaDevice> device, bool eject)
     // Silent at once; stopping it may wait for its streaming thread, which may never answer.
     device->silence();
     device->moveToThread(nullptr);
-    onThreadOfItsOwn([leaving = device.release(), eject] {
-        if (eject)
-            leaving->eject();
+    onThreadOfItsOwn([this, leaving = device.release(), eject] {
         delete leaving;
+        // Its handle on the drive is closed now: the watch's is the only one left.
+        if (eject)
+            QMetaObject::invokeMethod(
+                &workerContext, [watch = watch] { watch->eject(); }, Qt::QueuedConnection);
         // A soundfont is tens of megabytes, freed in the arenas of the streaming threads that loaded it;
         // malloc would keep it there for later.
         malloc_trim(0);
@@ -491,12 +497,9 @@ void DeviceEngine::step(int frames)
 void DeviceEngine::eject()
 {
     if (state == Phase::Resting || state == Phase::Waking) {
-        // A device being made for the disc is freed unseen.
+        // A device being made for the disc is freed on the worker before the watch ejects.
         letGo();
-        onThreadOfItsOwn([opener = discOpener, place = discPlace()] {
-            if (const std::unique_ptr<DiscMedium> disc = opener(place))
-                disc->eject();
-        });
+        onWorker([watch = watch] { watch->eject(); });
     } else if (state == Phase::Open && openDevice->canEject()) {
         key.clear();
         dispose(std::move(openDevice), true);

@@ -21,6 +21,13 @@ void DiscWatch::watch(const QString &where, Opener open, Report tell)
         timer.stop();
 }
 
+void DiscWatch::eject()
+{
+    if (medium)
+        medium->eject();
+    medium.reset();
+}
+
 void DiscWatch::read()
 {
     medium = place.isEmpty() ? nullptr : opener(place);

@@ -28,6 +28,9 @@ public:
 
     // Reads the disc at `place` (empty: the default drive) now, and again whenever the drive reports another.
     void watch(const QString &place, Opener opener, Report report);
+    // Ejects the disc watched, through the watch's own handle: the drive refuses while another is open,
+    // so every device reading it must be gone first. The next disc is found as any other.
+    void eject();
 
 private:
     void read();

@@ -35,7 +35,6 @@ public:
     // A packed value as a time on the timeline; none when it names no place.
     virtual std::optional<qint64> timeOf(qint32 value, int format) const = 0;
     virtual bool canEject() const { return false; }
-    virtual void eject() {}
 
     // An element of the factory's kind; none, with the reason logged, when GStreamer has no such element.
     static GstElement *makeElement(const char *factory);

@@ -24,9 +24,15 @@ public:
     bool mediumChanged() override;
 
 private:
-    CdioMedium(CdIo_t *cdio, bool drive, const Toc &toc);
+    CdioMedium(CdIo_t *cdio, const QByteArray &device, const Toc &toc);
+
+    // Reads fail without reaching a drive whose node has gone: it was unplugged.
+    bool vanished();
 
     CdIo_t *cdio;
     const bool drive;
     const Toc table;
+    const QByteArray device; // the drive's node; empty for an image
+    bool speedAsked = false; // reader only
+    bool gone = false;       // reader only
 };
