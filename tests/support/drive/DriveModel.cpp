@@ -1087,7 +1087,8 @@ bool DriveModel::status(struct stat *out)
     return onDrive([out](Drive &d) {
         if (gone(d))
             return false;
-        fillStatus(out);
+        if (out)
+            fillStatus(out);
         return true;
     });
 }

@@ -25,7 +25,7 @@ int close(int fd);
 int ioctl(int fd, unsigned long request, void *arg);
 ssize_t read(int fd, void *buffer, size_t size);
 off_t lseek(int fd, off_t offset, int whence);
-// The drive node's status; false with errno set when it is gone.
+// The drive node's status (`out` null: only whether it is there); false with errno set when it is gone.
 bool status(struct stat *out);
 bool statusX(struct statx *out);
 // status() for an open descriptor.

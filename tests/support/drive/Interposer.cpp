@@ -221,6 +221,19 @@ int statx(int dir, const char *path, int flags, unsigned int mask, struct statx 
     }
 }
 
+// Qt asks whether a file exists with access().
+int access(const char *path, int mode)
+{
+    REAL(access);
+    return statPath(path, static_cast<struct stat *>(nullptr), [&] { return real(path, mode); });
+}
+
+int faccessat(int dir, const char *path, int mode, int flags)
+{
+    REAL(faccessat);
+    return statPath(path, static_cast<struct stat *>(nullptr), [&] { return real(dir, path, mode, flags); });
+}
+
 // libcdio resolves a drive's node before it ejects; the emulated node is no link.
 char *realpath(const char *path, char *resolved)
 {
