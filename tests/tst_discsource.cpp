@@ -208,6 +208,8 @@ void DiscSourceTest::badStretchSilencesAtMostAPieceEachSide_data()
     QTest::newRow("inside one read") << 66 << 86;
     QTest::newRow("across two reads") << 86 << 106;
     QTest::newRow("at the start of the range") << 0 << 20;
+    // Before the reader is a second ahead: its lead is a read or two.
+    QTest::newRow("across two reads, soon after the start") << 63 << 83;
 }
 
 void DiscSourceTest::badStretchSilencesAtMostAPieceEachSide()

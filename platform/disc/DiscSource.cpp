@@ -202,7 +202,8 @@ void DiscSource::push(GstBuffer *sectors, qint64 first, qint64 count)
 
 bool DiscSource::readSectors(int sector, int count, char *data, quint64 generation, bool &giveUp)
 {
-    const bool read = readOnce(sector, count, data);
+    // A read that begins inside an unreadable run most likely fails whole: its pieces are tried at once.
+    const bool read = unreadableFrom < 0 && readOnce(sector, count, data);
     // Until the sink tells where its sound is, it is taken to start a while after the range's first read.
     if (anchorSample < 0) {
         anchorSample = qint64(sector) * DiscTime::SamplesPerSector;
@@ -225,9 +226,10 @@ bool DiscSource::retryPieces(int sector, char *data, quint64 generation, std::ve
     for (int done = 0; done < count; done += PieceSectors) {
         if (stale(generation))
             return false;
-        // A piece the sound gets to first is late whatever comes of a try; the pieces after it may not be.
+        // A piece the sound has passed whole before a quick try would end is late whatever comes of
+        // it; one it has only entered still has music in time, and the pieces after it more.
         const int pieceSectors = std::min(PieceSectors, count - done);
-        if (late(sector + done, goodReadNs)
+        if (late(sector + done + pieceSectors, goodReadNs)
             || !readOnce(sector + done, pieceSectors, data + qint64(done) * DiscTime::SectorBytes))
             continue;
         std::fill_n(heard.begin() + done, pieceSectors, true);
@@ -297,6 +299,8 @@ qint64 DiscSource::soundAt(qint64 aheadNs) const
 
 void DiscSource::anchorSound(qint64 next)
 {
+    // A range's first read had its grace; once it has gone out, the sink plays it at once.
+    anchorTime = std::min(anchorTime, now());
     // The sink tells where its sound is, but never past what it was given: a
     // sink that ran dry is left out, the last anchor going on at the sound's pace.
     GstPad *pad = gst_element_get_static_pad(GST_ELEMENT(appsrc), "src");
