@@ -13,7 +13,7 @@ constexpr int BytesPerSample = 4; // 16-bit stereo
 // About 0.43 s of audio: a drive taking 300 ms a read still keeps ahead of the sink.
 constexpr int SectorsPerRead = 32;
 // A failed read is tried again in pieces of this many sectors, every piece the sound
-// has not reached, so that good music after a bad stretch is read; then, while the
+// has not passed, so that good music after a bad stretch is read; then, while the
 // read still comes before the sound, the pieces that failed sector by sector.
 constexpr int PieceSectors = 8;
 // Reads are pushed on in buffers of at most 8 sectors (107 ms), so that a change of

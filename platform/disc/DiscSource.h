@@ -55,7 +55,7 @@ private:
     // silencing what stays unread; false when the range changed meanwhile.
     bool readSectors(int sector, int count, char *data, quint64 generation, bool &giveUp);
     // Retries the sectors from `sector` on in pieces, then one by one, marking in `heard`
-    // (a flag a sector) those read; false when the range changed meanwhile.
+    // (one flag per sector) those read; false when the range changed meanwhile.
     bool retryPieces(int sector, char *data, quint64 generation, std::vector<bool> &heard);
     bool retrySectors(int sector, char *data, quint64 generation, std::vector<bool> &heard);
     // Silences the sectors not heard, noting them unreadable in order; true when the unreadable run has grown too long
