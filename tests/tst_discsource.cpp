@@ -26,6 +26,8 @@ private slots:
     void longBadRegionEndsTheTrack_data();
     void longBadRegionEndsTheTrack();
     void slowFailingReadsCostOnlyTheBadStretch();
+    void badStretchSilencesAtMostAPieceEachSide_data();
+    void badStretchSilencesAtMostAPieceEachSide();
     void closingStopsRetriesAtOnce();
 
 private:
@@ -38,6 +40,9 @@ private:
     bool playToTheEnd(const DiscMedium::Track &track);
     // The track's samples as stored in the image.
     QByteArray stored(const DiscMedium::Track &track);
+    // For each sector of `played`, whether it is heard (the same as in `expected`) or silent; the first
+    // sector that is neither goes to `outOfPlace` (-1: none).
+    static QList<bool> heardSectors(const QByteArray &played, const QByteArray &expected, qint64 &outOfPlace);
 
     QTemporaryDir folder;
     QString cue;
@@ -94,6 +99,21 @@ QByteArray DiscSourceTest::stored(const DiscMedium::Track &track)
     if (!bin.open(QIODevice::ReadOnly) || !bin.seek(qint64(track.firstSector) * DiscTime::SectorBytes))
         return {};
     return bin.read(qint64(track.endSector - track.firstSector) * DiscTime::SectorBytes);
+}
+
+QList<bool> DiscSourceTest::heardSectors(const QByteArray &played, const QByteArray &expected, qint64 &outOfPlace)
+{
+    constexpr qint64 Sector = DiscTime::SectorBytes;
+    const QByteArray silence(Sector, '\0');
+    QList<bool> heard;
+    outOfPlace = -1;
+    for (qint64 at = 0; at < played.size() / Sector; ++at) {
+        const QByteArray here = played.mid(at * Sector, Sector);
+        heard.append(here != silence);
+        if (heard.last() && here != expected.mid(at * Sector, Sector) && outOfPlace < 0)
+            outOfPlace = at;
+    }
+    return heard;
 }
 
 void DiscSourceTest::slowReadsPlayATrackWithoutAGap()
@@ -170,20 +190,53 @@ void DiscSourceTest::slowFailingReadsCostOnlyTheBadStretch()
     // Every sample keeps its place: the reader skipped ahead with silence, never shifting the music.
     QCOMPARE(played.size(), expected.size());
     // Each sector the disc's own or silent: what the reader was too late for, and the bad stretch itself.
-    constexpr qint64 Sector = DiscTime::SectorBytes;
-    const qint64 sectors = played.size() / Sector;
-    QList<bool> heard;
-    for (qint64 at = 0; at < sectors; ++at) {
-        const QByteArray here = played.mid(at * Sector, Sector);
-        heard.append(here != QByteArray(Sector, '\0'));
-        QVERIFY2(!heard.last() || here == expected.mid(at * Sector, Sector),
-                 qPrintable(QStringLiteral("sector %1 out of place").arg(at)));
-    }
+    qint64 outOfPlace = -1;
+    const QList<bool> heard = heardSectors(played, expected, outOfPlace);
+    QVERIFY2(outOfPlace < 0, qPrintable(QStringLiteral("sector %1 out of place").arg(outOfPlace)));
     QVERIFY2(!heard.mid(BadFrom, BadTo - BadFrom).contains(true), "sound came out of the bad stretch");
     // Late for at most a read's worth before it; all there from a second and a half after it on
     // (it is back about half a second after it; the rest is slack for a loaded machine).
     QVERIFY2(heard.mid(0, BadFrom - 32).count(false) == 0, "music before the bad stretch went missing");
     QVERIFY2(heard.mid(BadTo + 112).count(false) == 0, "the music did not come back within a second and a half");
+}
+
+void DiscSourceTest::badStretchSilencesAtMostAPieceEachSide_data()
+{
+    // Sectors of the last track; the reader reads 32 sectors at a time from the track's start.
+    QTest::addColumn<int>("badFrom");
+    QTest::addColumn<int>("badTo");
+    QTest::newRow("inside one read") << 66 << 86;
+    QTest::newRow("across two reads") << 86 << 106;
+    QTest::newRow("at the start of the range") << 0 << 20;
+    // Before the reader is a second ahead: its lead is a read or two.
+    QTest::newRow("across two reads, soon after the start") << 63 << 83;
+}
+
+void DiscSourceTest::badStretchSilencesAtMostAPieceEachSide()
+{
+    // Failing reads slow, good ones quick: retrying the stretch sector by sector would make the
+    // reader late for the good music after it.
+    QFETCH(int, badFrom);
+    QFETCH(int, badTo);
+    constexpr int Margin = 8; // a piece of the reader's retries
+    std::unique_ptr<SlowMedium> probe = slowMedium(0, 0, {});
+    QVERIFY(probe);
+    const int first = probe->toc().tracks[2].firstSector;
+    const DiscMedium::Track *track = openDevice(2, 0, 1, {{first + badFrom, first + badTo}}, 200);
+    QVERIFY(track);
+    QVERIFY2(playToTheEnd(*track), "the track did not end");
+    const QByteArray expected = stored(*track);
+    const QByteArray played = capture.samples();
+    QCOMPARE(played.size(), expected.size());
+    qint64 outOfPlace = -1;
+    const QList<bool> heard = heardSectors(played, expected, outOfPlace);
+    QVERIFY2(outOfPlace < 0, qPrintable(QStringLiteral("sector %1 out of place").arg(outOfPlace)));
+    QVERIFY2(!heard.mid(badFrom, badTo - badFrom).contains(true), "sound came out of the bad stretch");
+    const QString silent = QStringLiteral("good sectors silent: %1 before the stretch, %2 after")
+                               .arg(heard.mid(0, badFrom).count(false))
+                               .arg(heard.mid(badTo).count(false));
+    QVERIFY2(!heard.mid(0, std::max(0, badFrom - Margin)).contains(false) && !heard.mid(badTo + Margin).contains(false),
+             qPrintable(silent));
 }
 
 void DiscSourceTest::closingStopsRetriesAtOnce()

@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr int BytesPerSample = 4; // 16-bit stereo
 // About 0.43 s of audio: a drive taking 300 ms a read still keeps ahead of the sink.
 constexpr int SectorsPerRead = 32;
-// A failed read is tried again in pieces of this many sectors; a piece that
-// fails too is read sector by sector, so that only what is really unreadable
-// goes silent: all while the tries end before the sound reaches them.
+// A failed read is tried again in pieces of this many sectors, every piece the sound
+// has not passed, so that good music after a bad stretch is read; then, while the
+// read still comes before the sound, the pieces that failed sector by sector.
 constexpr int PieceSectors = 8;
 // Reads are pushed on in buffers of at most 8 sectors (107 ms), so that a change of
 // volume or mute reaches the sink as soon as it did with small reads.
@@ -201,7 +202,8 @@ void DiscSource::push(GstBuffer *sectors, qint64 first, qint64 count)
 
 bool DiscSource::readSectors(int sector, int count, char *data, quint64 generation, bool &giveUp)
 {
-    const bool read = readOnce(sector, count, data);
+    // A read that begins inside an unreadable run most likely fails whole: its pieces are tried at once.
+    const bool read = unreadableFrom < 0 && readOnce(sector, count, data);
     // Until the sink tells where its sound is, it is taken to start a while after the range's first read.
     if (anchorSample < 0) {
         anchorSample = qint64(sector) * DiscTime::SamplesPerSector;
@@ -211,47 +213,66 @@ bool DiscSource::readSectors(int sector, int count, char *data, quint64 generati
         unreadableFrom = -1;
         return true;
     }
-    // Another try is worth it only if, as quick as the last good read, it ends before the sound
-    // gets there; past that, the rest counts as unreadable, goes out as silence, and the reader
-    // skips on to the sound.
-    const auto late = [&](int at) {
-        const qint64 sound = soundAt(goodReadNs);
-        if (sound < 0 || sound <= qint64(at) * DiscTime::SamplesPerSector)
-            return false;
-        std::memset(data + qint64(at - sector) * DiscTime::SectorBytes, 0,
-                    size_t(sector + count - at) * DiscTime::SectorBytes);
-        giveUp = unreadableUpTo(qint64(at) * DiscTime::SamplesPerSector,
-                                qint64(sector + count) * DiscTime::SamplesPerSector);
-        return true;
-    };
+    std::vector<bool> heard(size_t(count), false);
+    if (!retryPieces(sector, data, generation, heard) || !retrySectors(sector, data, generation, heard))
+        return false;
+    giveUp = silenceUnheard(sector, data, heard);
+    return true;
+}
+
+bool DiscSource::retryPieces(int sector, char *data, quint64 generation, std::vector<bool> &heard)
+{
+    const int count = int(heard.size());
     for (int done = 0; done < count; done += PieceSectors) {
-        const int pieceSectors = std::min(PieceSectors, count - done);
         if (stale(generation))
             return false;
-        if (late(sector + done))
+        // A piece the sound has passed whole before a quick try would end is late whatever comes of
+        // it; one it has only entered still has music in time, and the pieces after it more.
+        const int pieceSectors = std::min(PieceSectors, count - done);
+        if (late(sector + done + pieceSectors, goodReadNs)
+            || !readOnce(sector + done, pieceSectors, data + qint64(done) * DiscTime::SectorBytes))
+            continue;
+        std::fill_n(heard.begin() + done, pieceSectors, true);
+    }
+    return true;
+}
+
+bool DiscSource::retrySectors(int sector, char *data, quint64 generation, std::vector<bool> &heard)
+{
+    for (size_t s = 0; s < heard.size(); ++s) {
+        if (heard[s])
+            continue;
+        if (stale(generation))
+            return false;
+        // The read goes out when its tries end, and a sector of a failed piece most likely fails
+        // again: a try is worth it only if, as slow as the last failed read, it ends before the
+        // sound gets to the read.
+        if (late(sector, badReadNs))
             return true;
-        if (readOnce(sector + done, pieceSectors, data + qint64(done) * DiscTime::SectorBytes)) {
+        heard[s] = readOnce(sector + int(s), 1, data + qint64(s) * DiscTime::SectorBytes);
+    }
+    return true;
+}
+
+bool DiscSource::silenceUnheard(int sector, char *data, const std::vector<bool> &heard)
+{
+    for (size_t s = 0; s < heard.size(); ++s) {
+        if (heard[s]) {
             unreadableFrom = -1;
             continue;
         }
-        for (int s = sector + done; s < sector + done + pieceSectors; ++s) {
-            if (stale(generation))
-                return false;
-            if (late(s))
-                return true;
-            char *one = data + qint64(s - sector) * DiscTime::SectorBytes;
-            if (readOnce(s, 1, one)) {
-                unreadableFrom = -1;
-                continue;
-            }
-            std::memset(one, 0, DiscTime::SectorBytes);
-            if (unreadableUpTo(qint64(s) * DiscTime::SamplesPerSector, qint64(s + 1) * DiscTime::SamplesPerSector)) {
-                giveUp = true;
-                return true;
-            }
-        }
+        std::memset(data + qint64(s) * DiscTime::SectorBytes, 0, DiscTime::SectorBytes);
+        const qint64 at = qint64(sector) + qint64(s);
+        if (unreadableUpTo(at * DiscTime::SamplesPerSector, (at + 1) * DiscTime::SamplesPerSector))
+            return true;
     }
-    return true;
+    return false;
+}
+
+bool DiscSource::late(int sector, qint64 tryNs) const
+{
+    const qint64 sound = soundAt(tryNs);
+    return sound >= 0 && sound > qint64(sector) * DiscTime::SamplesPerSector;
 }
 
 bool DiscSource::unreadableUpTo(qint64 first, qint64 end)
@@ -278,6 +299,8 @@ qint64 DiscSource::soundAt(qint64 aheadNs) const
 
 void DiscSource::anchorSound(qint64 next)
 {
+    // A range's first read had its grace; once it has gone out, the sink plays it at once.
+    anchorTime = std::min(anchorTime, now());
     // The sink tells where its sound is, but never past what it was given: a
     // sink that ran dry is left out, the last anchor going on at the sound's pace.
     GstPad *pad = gst_element_get_static_pad(GST_ELEMENT(appsrc), "src");
@@ -302,7 +325,6 @@ bool DiscSource::readOnce(int sector, int count, char *data)
 {
     const qint64 start = now();
     const bool read = medium.readAudio(sector, count, data);
-    if (read)
-        goodReadNs = now() - start;
+    (read ? goodReadNs : badReadNs) = now() - start;
     return read;
 }

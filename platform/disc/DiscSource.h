@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Feeds an appsrc with a disc's audio, read from a DiscMedium on a thread of
 // its own: the samples from where the last seek went up to the end it was
@@ -50,10 +51,19 @@ private:
     // Pushes the samples [first, first + count) of `sectors` as buffers of a
     // tenth of a second or so; called under the lock. Takes `sectors` over.
     void push(GstBuffer *sectors, qint64 first, qint64 count);
-    // Reads `count` sectors into `data`, retrying smaller pieces while the
-    // sound is far enough behind; false when the range changed meanwhile.
+    // Reads `count` sectors into `data`, retrying smaller pieces of a failed read and
+    // silencing what stays unread; false when the range changed meanwhile.
     bool readSectors(int sector, int count, char *data, quint64 generation, bool &giveUp);
-    // Reads, noting how long a good read took.
+    // Retries the sectors from `sector` on in pieces, then one by one, marking in `heard`
+    // (one flag per sector) those read; false when the range changed meanwhile.
+    bool retryPieces(int sector, char *data, quint64 generation, std::vector<bool> &heard);
+    bool retrySectors(int sector, char *data, quint64 generation, std::vector<bool> &heard);
+    // Silences the sectors not heard, noting them unreadable in order; true when the unreadable run has grown too long
+    // to play through.
+    bool silenceUnheard(int sector, char *data, const std::vector<bool> &heard);
+    // Whether the sound gets to `sector` before a try taking `tryNs` from now would end.
+    bool late(int sector, qint64 tryNs) const;
+    // Reads, noting how long a good or a failed read took.
     bool readOnce(int sector, int count, char *data);
     // Notes samples [first, end) unreadable; true when the unreadable run has grown too long to play through.
     bool unreadableUpTo(qint64 first, qint64 end);
@@ -76,10 +86,11 @@ private:
     qint64 endSample = 0;
     // Reader thread only: where the current unreadable run began (-1: none);
     // the sink's sound was at anchorSample at anchorTime (anchorSample -1: not yet known);
-    // how long the last good read took.
+    // how long the last good and the last failed read took.
     qint64 unreadableFrom = -1;
     qint64 anchorSample = -1;
     qint64 anchorTime = 0;
     qint64 goodReadNs = 0;
+    qint64 badReadNs = 0;
     std::thread reader;
 };
