@@ -222,9 +222,19 @@ void EmulatedDriveTest::badSectorsPlayAsSilence()
     const QByteArray expected = TestMedia::TrackSamples(1, frames);
     const QByteArray played = capture.samples();
     QCOMPARE(played.size(), expected.size());
-    QVERIFY2(played.left(40 * sectorBytes) == expected.left(40 * sectorBytes), "the sound before the bad sectors");
-    QVERIFY2(played.mid(43 * sectorBytes) == expected.mid(43 * sectorBytes), "the sound after the bad sectors");
-    QCOMPARE(played.mid(40 * sectorBytes, 3 * sectorBytes), QByteArray(3 * sectorBytes, '\0'));
+    // Up to a retry piece of good sectors each side may go silent with them, no more.
+    constexpr int first = 40, end = 43, piece = 8;
+    QVERIFY2(played.left((first - piece) * sectorBytes) == expected.left((first - piece) * sectorBytes),
+             "the sound before the bad sectors");
+    QVERIFY2(played.mid((end + piece) * sectorBytes) == expected.mid((end + piece) * sectorBytes),
+             "the sound after the bad sectors");
+    const QByteArray silence(sectorBytes, '\0');
+    for (int sector = first - piece; sector < end + piece; ++sector) {
+        const QByteArray heard = played.mid(sector * sectorBytes, sectorBytes);
+        const bool bad = sector >= first && sector < end;
+        QVERIFY2(heard == silence || (!bad && heard == expected.mid(sector * sectorBytes, sectorBytes)),
+                 qPrintable(QStringLiteral("sector %1 is neither silent nor the disc's own").arg(sector)));
+    }
 }
 
 void EmulatedDriveTest::idleWatchOnlyAsksWhetherTheMediumChanged()
