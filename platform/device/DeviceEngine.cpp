@@ -388,8 +388,7 @@ void DeviceEngine::dispose(std::unique_ptr<MediaDevice> device, bool eject)
         delete leaving;
         // Its handle on the drive is closed now: the watch's is the only one left.
         if (eject)
-            QMetaObject::invokeMethod(
-                &workerContext, [watch = watch] { watch->eject(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &DeviceEngine::ejectThroughWatch, Qt::QueuedConnection);
         // A soundfont is tens of megabytes, freed in the arenas of the streaming threads that loaded it;
         // malloc would keep it there for later.
         malloc_trim(0);
@@ -499,7 +498,7 @@ void DeviceEngine::eject()
     if (state == Phase::Resting || state == Phase::Waking) {
         // A device being made for the disc is freed on the worker before the watch ejects.
         letGo();
-        onWorker([watch = watch] { watch->eject(); });
+        ejectThroughWatch();
     } else if (state == Phase::Open && openDevice->canEject()) {
         key.clear();
         dispose(std::move(openDevice), true);
@@ -512,6 +511,13 @@ void DeviceEngine::eject()
     if (!std::exchange(insertedDisc, QString()).isEmpty())
         readDisc();
     emit discChanged();
+}
+
+void DeviceEngine::ejectThroughWatch()
+{
+    // Once the worker is ending, the watch may be gone already.
+    if (!endingWorker)
+        onWorker([watch = watch] { watch->eject(); });
 }
 
 void DeviceEngine::setMuted(bool value)

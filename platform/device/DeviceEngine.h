@@ -113,6 +113,8 @@ private:
     void askForDisc();
     // The disc asked for is known now, or known to be absent.
     void discAnswered();
+    // On the worker, behind every device of the disc already freed.
+    void ejectThroughWatch();
     // The disc of the open device is no longer the one in the drive.
     bool deviceLostItsDisc() const;
     // A disc is open, resting or asked for: another disc put in ends it.
