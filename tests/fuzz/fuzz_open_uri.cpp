@@ -1,0 +1,34 @@
+// The argument of MPRIS OpenUri, from any program on the session bus, as the
+// player's link reads it. The fuzz folder is the current one, so that
+// relative names reach real files.
+#include "FuzzFolder.h"
+
+#include "platform/desktop/MediaArgument.h"
+#include "platform/desktop/MprisPlayer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+MprisPlayer *player;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    new QCoreApplication(*argc, *argv);
+    FuzzFolder::WriteAudioFiles();
+    QDir::setCurrent(FuzzFolder::Path());
+    player = new MprisPlayer(nullptr, new QObject, {[](const QString &, const QVariantMap &) {}, [](const QString &uri) {
+                                                        QString why;
+                                                        MediaArgument::Read(uri, why);
+                                                    }});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    player->OpenUri(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    return 0;
+}
