@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 
 #include <poll.h>
@@ -65,8 +64,6 @@ void Exchange(const char *line, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    FuzzFolder::WriteAudioFiles();
-    QDir::setCurrent(FuzzFolder::Path());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FuzzFolder::Path()));
     new QCoreApplication(*argc, *argv);
     channel = new HandOffChannel;

@@ -1,13 +1,9 @@
 // The argument of MPRIS OpenUri, from any program on the session bus, as the
-// player's link reads it. The fuzz folder is the current one, so that
-// relative names reach real files.
-#include "FuzzFolder.h"
-
+// player's link reads it.
 #include "platform/desktop/MediaArgument.h"
 #include "platform/desktop/MprisPlayer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 namespace {
 
@@ -18,8 +14,6 @@ MprisPlayer *player;
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     new QCoreApplication(*argc, *argv);
-    FuzzFolder::WriteAudioFiles();
-    QDir::setCurrent(FuzzFolder::Path());
     player = new MprisPlayer(nullptr, new QObject, {[](const QString &, const QVariantMap &) {}, [](const QString &uri) {
                                                         QString why;
                                                         MediaArgument::Read(uri, why);
