@@ -15,11 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     IniDocument document = IniDocument::Parse(text);
     if (document.ToBytes() != text)
         std::abort();
-    if (words.size() != 3 || words[1].isEmpty())
+    if (words.size() != 3)
         return 0;
     const QString section = QString::fromUtf8(words[0]);
     const QString key = QString::fromUtf8(words[1]);
     const QString value = QString::fromUtf8(words[2]);
+    // No key is empty; decoding drops a byte order mark, so check after it.
+    if (key.isEmpty())
+        return 0;
     document.SetValue(section, key, value);
     if (document.Value(section, key) != value || IniDocument::Parse(document.ToBytes()).Value(section, key) != value)
         std::abort();
