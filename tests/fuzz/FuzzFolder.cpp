@@ -1,10 +1,10 @@
 #include "FuzzFolder.h"
 
-#include <FLAC/stream_encoder.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <FLAC/stream_encoder.h>
 
 #include <vector>
 
@@ -61,16 +61,15 @@ void WriteFlac(const QString &path, const std::vector<qint16> &samples)
     const unsigned frames = unsigned(samples.size() / 2);
     std::vector<FLAC__int32> wide(samples.begin(), samples.end());
     // Small blocks, so a read in the middle seeks between frames.
-    const bool written = encoder && FLAC__stream_encoder_set_channels(encoder, 2)
-                         && FLAC__stream_encoder_set_bits_per_sample(encoder, 16)
-                         && FLAC__stream_encoder_set_sample_rate(encoder, 44100)
-                         && FLAC__stream_encoder_set_blocksize(encoder, 256)
-                         && FLAC__stream_encoder_set_total_samples_estimate(encoder, frames)
-                         && FLAC__stream_encoder_init_file(encoder, QFile::encodeName(path).constData(), nullptr,
-                                                           nullptr)
-                                == FLAC__STREAM_ENCODER_INIT_STATUS_OK
-                         && FLAC__stream_encoder_process_interleaved(encoder, wide.data(), frames)
-                         && FLAC__stream_encoder_finish(encoder);
+    const bool written =
+        encoder && FLAC__stream_encoder_set_channels(encoder, 2)
+        && FLAC__stream_encoder_set_bits_per_sample(encoder, 16) && FLAC__stream_encoder_set_sample_rate(encoder, 44100)
+        && FLAC__stream_encoder_set_blocksize(encoder, 256)
+        && FLAC__stream_encoder_set_total_samples_estimate(encoder, frames)
+        && FLAC__stream_encoder_init_file(encoder, QFile::encodeName(path).constData(), nullptr, nullptr)
+               == FLAC__STREAM_ENCODER_INIT_STATUS_OK
+        && FLAC__stream_encoder_process_interleaved(encoder, wide.data(), frames)
+        && FLAC__stream_encoder_finish(encoder);
     FLAC__stream_encoder_delete(encoder);
     if (!written)
         qFatal("fuzz: cannot write %s", qPrintable(path));

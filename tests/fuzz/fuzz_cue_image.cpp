@@ -1,7 +1,6 @@
 // A CUE sheet, parsed and laid out against small BIN, WAVE and FLAC files (a.bin, a.wav, a.flac).
 #include "DiscReads.h"
 #include "FuzzFolder.h"
-
 #include "platform/disc/CueImage.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

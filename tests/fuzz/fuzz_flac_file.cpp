@@ -1,7 +1,6 @@
 // A FLAC file through our decoder wrapper: opened, then read in order, seeking
 // back and forth, and past its end.
 #include "FuzzFolder.h"
-
 #include "platform/disc/FlacFile.h"
 
 #include <cstdlib>

@@ -2,7 +2,6 @@
 // channel and read as the player reads it. Each input is sent whole, then the
 // sender closes its side: the channel answers by hanging up, with or without a line.
 #include "FuzzFolder.h"
-
 #include "platform/desktop/HandOffChannel.h"
 #include "platform/desktop/MediaArgument.h"
 

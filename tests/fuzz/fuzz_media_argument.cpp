@@ -1,6 +1,5 @@
 // What "open with" makes of a file by its content, named by path and by URI.
 #include "FuzzFolder.h"
-
 #include "platform/desktop/MediaArgument.h"
 
 #include <cstdlib>

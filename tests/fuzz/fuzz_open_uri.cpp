@@ -14,10 +14,12 @@ MprisPlayer *player;
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     new QCoreApplication(*argc, *argv);
-    player = new MprisPlayer(nullptr, new QObject, {[](const QString &, const QVariantMap &) {}, [](const QString &uri) {
-                                                        QString why;
-                                                        MediaArgument::Read(uri, why);
-                                                    }});
+    player = new MprisPlayer(nullptr, new QObject,
+                             {[](const QString &, const QVariantMap &) {},
+                              [](const QString &uri) {
+                                  QString why;
+                                  MediaArgument::Read(uri, why);
+                              }});
     return 0;
 }
 

@@ -1,7 +1,6 @@
 // A cdrdao TOC file, parsed and laid out against small raw and WAVE files (a.bin, a.wav).
 #include "DiscReads.h"
 #include "FuzzFolder.h"
-
 #include "platform/disc/TocImage.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

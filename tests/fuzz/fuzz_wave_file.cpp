@@ -1,6 +1,5 @@
 // A WAVE or RF64 file's header and audio as a disc image's file.
 #include "FuzzFolder.h"
-
 #include "platform/disc/PcmFile.h"
 
 #include <cstdlib>
