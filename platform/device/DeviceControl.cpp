@@ -147,7 +147,7 @@ void DeviceControl::carryOut(const QString &verb)
 
 void DeviceControl::pressed(Button button)
 {
-    using enum Button;
+    using enum MediaCodes::Button;
     switch (button) {
     case Prev:
         pressedPrev();

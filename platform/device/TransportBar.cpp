@@ -19,7 +19,7 @@ QPolygonF triangle(double left, double right, double top, double bottom, bool po
 
 QIcon TransportBar::symbol(Button button)
 {
-    using enum Button;
+    using enum MediaCodes::Button;
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -90,7 +90,7 @@ TransportBar::TransportBar(QWidget *parent)
 
 void TransportBar::showState(bool ready, bool playing, bool paused, bool canEject)
 {
-    using enum Button;
+    using enum MediaCodes::Button;
     buttonOf(Prev)->setEnabled(ready);
     buttonOf(Next)->setEnabled(ready);
     buttonOf(Play)->setEnabled(ready && !playing);
