@@ -65,12 +65,13 @@ private slots:
     void positionShowsTheFrameItFallsIn_data();
     void positionShowsTheFrameItFallsIn();
     void playsExactlyOneTrackAndStopsAtItsEnd();
+    void playAfterStopStartsWithTheTrack_data();
     void playAfterStopStartsWithTheTrack();
     void seeksWhilePlayingLeaveTheLastRangeExact();
     void dataTrackNeverPlays();
     void prevNextStepAndBack();
     void pauseAndPlayButtonResume();
-    void stoppedDiscLetsGoOfTheSink();
+    void stoppedDiscKeepsItsSinkAWhile();
     void ejectReleasesTheImage();
     void cdTextOfTheOpenDisc();
     void missingDiscFailsOpen_data();
@@ -209,9 +210,17 @@ void DeviceCdTest::playsExactlyOneTrackAndStopsAtItsEnd()
 }
 
 // A play after a stop starts with the track's own first samples, whatever the
-// sound was doing before.
+// sound was doing before: from the place the stop left prerolled, and from a seek.
+void DeviceCdTest::playAfterStopStartsWithTheTrack_data()
+{
+    QTest::addColumn<bool>("toTrackEnd");
+    QTest::newRow("on from the stop's place, prerolled") << false;
+    QTest::newRow("to the track's end, sought") << true;
+}
+
 void DeviceCdTest::playAfterStopStartsWithTheTrack()
 {
+    QFETCH(bool, toTrackEnd);
     openDisc(shortDisc);
     mm->setFrom(PackTmsf(2, 0, 0, 0));
     mm->setCommand(QStringLiteral("Play"));
@@ -221,14 +230,20 @@ void DeviceCdTest::playAfterStopStartsWithTheTrack()
     QTest::qWait(300);
     capture.clear();
     mm->setTrack(2);
-    mm->setFrom(2);
-    mm->setTo(TrackEnd(2, mm->TrackLength()));
+    if (toTrackEnd) {
+        mm->setFrom(2);
+        mm->setTo(TrackEnd(2, mm->TrackLength()));
+    }
     mm->setCommand(QStringLiteral("Play"));
+    // Prerolled, it plays at once, with no seek to wait for.
+    if (!toTrackEnd)
+        QCOMPARE(mm->Mode(), int(MediaControl::ModePlaying));
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
     const QByteArray played = capture.samples();
     const QByteArray expected = TestMedia::TrackSamples(2, 85);
-    QCOMPARE(played.size(), expected.size());
-    QVERIFY2(played == expected, "the play after Stop did not start with track 2's samples");
+    QVERIFY2(played.startsWith(expected), "the play after Stop did not start with track 2's samples");
+    if (toTrackEnd)
+        QCOMPARE(played.size(), expected.size());
 }
 
 void DeviceCdTest::seeksWhilePlayingLeaveTheLastRangeExact()
@@ -352,15 +367,20 @@ void DeviceCdTest::pauseAndPlayButtonResume()
     auto *play = mm->findChild<QAbstractButton *>(QStringLiteral("Play"));
     QVERIFY(play && play->isEnabled());
     QTest::mouseClick(play, Qt::LeftButton);
-    QCOMPARE(mm->Position(), paused);
+    // On at once from the pause, with no seek to wait for.
+    QCOMPARE(ByteOf(mm->Position(), 0), 1);
+    QVERIFY2(framesIntoTrack(mm->Position()) >= framesIntoTrack(paused)
+                 && framesIntoTrack(mm->Position()) < framesIntoTrack(paused) + 8,
+             "the resume did not go on from the pause");
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(framesIntoTrack(mm->Position()) > framesIntoTrack(paused), 10000);
     QCOMPARE(ByteOf(mm->Position(), 0), 1);
 }
 
-// Stopped, the pipeline rests with its sink closed (a sound server's stream
-// would keep waking the program), and a Play from rest is still exact.
-void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
+// An open disc rests with its sink closed until played (a sound-server stream
+// costs a server and wakes); once played, a stop keeps the stream corked for
+// the next play, and a long idle lets it go. A play from rest is still exact.
+void DeviceCdTest::stoppedDiscKeepsItsSinkAWhile()
 {
     GstElement *sink = nullptr;
     mm->setSinkFactories([this, &sink] { return sink = capture.newSink(); }, nullptr);
@@ -377,21 +397,23 @@ void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
     mm->setCommand(QStringLiteral("Play"));
     QTRY_VERIFY_WITH_TIMEOUT(mm->Mode() == MediaControl::ModePlaying && framesIntoTrack(mm->Position()) > 0, 10000);
     QCOMPARE(sinkState(), GST_STATE_PLAYING);
-    // A pause keeps the pipeline ready to go on at once; a stop after it still lets go.
     mm->setCommand(QStringLiteral("Pause"));
     QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_PAUSED, 10000);
+    MediaDevice::setRestAfter(500);
     mm->setCommand(QStringLiteral("Stop"));
-    QCOMPARE(sinkState(), GST_STATE_READY);
+    QCOMPARE(sinkState(), GST_STATE_PAUSED);
     const qint32 stopped = mm->Position();
     QCOMPARE(ByteOf(stopped, 0), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_READY, 10000);
+    MediaDevice::setRestAfter(60 * 1000);
 
-    // On from where it stopped to the end of track 1, where it rests again.
+    // On from where it stopped to the end of track 1.
     capture.clear();
     mm->setTrack(1);
     mm->setTo(TrackEnd(1, mm->TrackLength()));
     mm->setCommand(QStringLiteral("Play"));
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
-    QCOMPARE(sinkState(), GST_STATE_READY);
+    QCOMPARE(sinkState(), GST_STATE_PAUSED);
     QFile bin(folder.filePath(QStringLiteral("short.bin")));
     QVERIFY(bin.open(QIODevice::ReadOnly));
     const qint64 trackBytes = qint64(TestMedia::AudioTracks({1})[0].frames) * DiscTime::SectorBytes;

@@ -11,6 +11,9 @@ namespace {
 constexpr GstClockTime PrerollLimit = 10 * GST_SECOND;
 constexpr GstClockTime PrerollSlice = 10 * GST_MSECOND;
 
+// A minute without play: the user has most likely moved on, and a drive may spin down meanwhile.
+std::atomic<int> restAfterMs = 60 * 1000;
+
 // The pulsesinks of a process share one sound-server mainloop, freed by the last of
 // them to leave READY, and a sink reaches it unguarded in a caps query from a streaming
 // thread or a mute: a sink whose pipeline is being freed, or whose connection failed,
@@ -47,6 +50,10 @@ MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElemen
         emit stateChanged();
         watchTrackChange();
     });
+    cueing.setSingleShot(true);
+    connect(&cueing, &QTimer::timeout, this, &MediaDevice::cue);
+    resting.setSingleShot(true);
+    connect(&resting, &QTimer::timeout, this, &MediaDevice::rest);
     // A bus watch would need GLib's main loop, which Qt's event loop need not be.
     GstBus *bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, &MediaDevice::onSyncMessage, this, nullptr);
@@ -88,10 +95,38 @@ bool MediaDevice::preroll()
     return false;
 }
 
+void MediaDevice::setRestAfter(int milliseconds)
+{
+    restAfterMs = milliseconds;
+}
+
 void MediaDevice::idle()
 {
-    idleInReady = idleSource != nullptr;
-    gst_element_set_state(pipeline, idleInReady ? GST_STATE_READY : GST_STATE_PAUSED);
+    // After an error the pipeline starts afresh from READY where it can.
+    if (idleInReady || (failed && idleSource)) {
+        rest();
+        return;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    cueing.start(0);
+}
+
+void MediaDevice::rest()
+{
+    if (!idleSource)
+        return;
+    cueing.stop();
+    cued.reset();
+    idleInReady = true;
+    gst_element_set_state(pipeline, GST_STATE_READY);
+}
+
+void MediaDevice::cue()
+{
+    const Range here{parked, rangeEnd};
+    if ((state == State::Stopped || state == State::Paused) && !idleInReady && here.end > here.start && cued != here
+        && seek(here.start, here.end))
+        cued = here;
 }
 
 void MediaDevice::setTracks(const QList<Track> &tracks, qint64 startTime)
@@ -167,16 +202,20 @@ void MediaDevice::play(std::optional<qint64> from, std::optional<qint64> to)
 
 void MediaDevice::run(qint64 start, qint64 end)
 {
+    const bool prerolled = cued == Range{start, end};
+    cued.reset();
+    cueing.stop();
     if (start == end) {
         // Nothing to play: the device simply stands at the end of the range.
         idle();
-    } else if (!seek(start, end) || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    } else if ((!prerolled && !seek(start, end))
+               || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         return;
     }
     parked = start;
     rangeStart = start;
     rangeEnd = end;
-    seeking = start != end;
+    seeking = start != end && !prerolled;
     setState(start == end ? State::Stopped : State::Playing);
 }
 
@@ -205,8 +244,10 @@ void MediaDevice::pause()
 {
     if (state != State::Playing)
         return;
-    parked = place().time;
+    // Read once paused: where the sound stopped, which is where a resume goes on.
     gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    parked = place().time;
+    cued = Range{parked, rangeEnd};
     setState(State::Paused);
 }
 
@@ -265,6 +306,7 @@ void MediaDevice::moveTo(qint64 target)
     rangeStart = target;
     if (target >= rangeEnd)
         rangeEnd = playableEnd(target);
+    cueing.start(0);
     emit stateChanged();
 }
 
@@ -277,6 +319,8 @@ void MediaDevice::silence()
 {
     setMuted(true);
     trackChange.stop();
+    cueing.stop();
+    resting.stop();
 }
 
 void MediaDevice::watchTrackChange()
@@ -295,6 +339,8 @@ void MediaDevice::releaseMedium()
 {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     idleInReady = false;
+    cued.reset();
+    cueing.stop();
     trackTable.clear();
     parked = rangeStart = rangeEnd = 0;
     seeking = false;
@@ -304,6 +350,10 @@ void MediaDevice::releaseMedium()
 void MediaDevice::setState(State next)
 {
     state = next;
+    if ((next == State::Stopped || next == State::Paused) && idleSource && !idleInReady)
+        resting.start(restAfterMs);
+    else
+        resting.stop();
     watchTrackChange();
     emit stateChanged();
 }
