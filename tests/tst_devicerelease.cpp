@@ -69,15 +69,21 @@ void DeviceReleaseTest::closedOrReplacedDeviceIsFreed()
     SinkCount sinks;
     DeviceControl mm(DeviceEngine::Hold::Released);
     mm.setSinkFactories([&] { return sinks.count(FakeSink()); }, [&] { return sinks.count(FakeSink()); });
-    for (const char *ending : {"Close", "another source"}) {
+    // Played and stopped, a device keeps its sink for the next play; each ending lets it go.
+    QList<const char *> endings{"Close", "another source"};
+    if (type == u"CDAudio")
+        endings.append("Eject");
+    for (const char *ending : endings) {
         open(mm, type, file);
         mm.setCommand(QStringLiteral("Play"));
         QTRY_COMPARE_WITH_TIMEOUT(mm.Mode(), int(MediaControl::ModePlaying), 10000);
         QTest::qWait(200);
+        mm.setCommand(QStringLiteral("Stop"));
+        QTest::qWait(200);
         const int made = sinks.made();
         QVERIFY(made > sinks.freed());
-        if (qstrcmp(ending, "Close") == 0) {
-            mm.setCommand(QStringLiteral("Close"));
+        if (qstrcmp(ending, "another source") != 0) {
+            mm.setCommand(QString::fromLatin1(ending));
         } else {
             const bool wave = type == u"WaveAudio";
             open(mm, wave ? QString() : QStringLiteral("WaveAudio"),
