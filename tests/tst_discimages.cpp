@@ -191,6 +191,19 @@ void DiscImagesTest::imageOpensToItsTracksOrNone_data()
         << none;
     QTest::newRow("TOC: CD_TEXT never closed") << "unclosed.toc"
                                                << "CD_TEXT { LANGUAGE 0 { TITLE \"x\" }\n" + tocTrack << none;
+    // Each file at each offset holds a descriptor, each name is looked for: as many as a CUE sheet's files.
+    const auto pieceAt = [](int sector) {
+        return "FILE \"other.bin\" #" + QByteArray::number(sector * DiscTime::SectorBytes) + " 0 0:0:1\n";
+    };
+    QByteArray pieces = "TRACK AUDIO\n";
+    QByteArray names = "TRACK AUDIO\n" + pieceAt(0);
+    for (int n = 0; n < 99; ++n) {
+        pieces += pieceAt(n);
+        names += "FILE \"gone" + QByteArray::number(n) + ".bin\" 0 0:0:1\n";
+    }
+    QTest::newRow("TOC: one file at 99 offsets") << "offsets.toc" << pieces << QList<int>{99};
+    QTest::newRow("TOC: one file at 100 offsets") << "moreoffsets.toc" << pieces + pieceAt(99) << none;
+    QTest::newRow("TOC: 100 names") << "names.toc" << names << none;
 
     QTest::newRow("BIN cut inside track 2") << "cut.cue" << QByteArray() << QList<int>{frames[0], 40};
     QTest::newRow("track starting past the BIN's end: the disc ends with track 1")

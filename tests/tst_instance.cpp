@@ -1,14 +1,19 @@
 #include "platform/InstanceLock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/desktop/HandOffChannel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <pwd.h>
+#include <sys/stat.h>
 
 #include <iostream>
 #include <optional>
@@ -211,6 +216,59 @@ private slots:
         }
         other.kill();
         other.waitForFinished(10000);
+    }
+
+    // Only the user reaches the running copy: its socket is theirs alone,
+    // whatever the umask, in a folder no one else can enter, which Qt gives
+    // (the runtime folder, else one of its own in the temporary folder) or
+    // none; then nothing listens, here or anywhere else.
+    void handOffSocketIsPrivate_data()
+    {
+        QTest::addColumn<int>("runtimeMode");
+        QTest::addColumn<bool>("tempUsable");
+        QTest::addColumn<QString>("socketFolder"); // "runtime", "temp": Qt's own there; empty: none
+        QTest::newRow("private runtime folder") << 0700 << true << "runtime";
+        QTest::newRow("runtime folder others can enter") << 0755 << true << "temp";
+        QTest::newRow("no private folder to be had") << 0755 << false << "";
+    }
+    void handOffSocketIsPrivate()
+    {
+        QFETCH(int, runtimeMode);
+        QFETCH(bool, tempUsable);
+        QFETCH(QString, socketFolder);
+        QTemporaryDir folder;
+        QTemporaryDir temp;
+        QVERIFY(folder.isValid() && temp.isValid());
+        QCOMPARE(chmod(QFile::encodeName(folder.path()).constData(), mode_t(runtimeMode)), 0);
+        // A file where Qt would make its own folder.
+        const QString own = temp.filePath(QStringLiteral("runtime-%1").arg(getpwuid(geteuid())->pw_name));
+        QVERIFY(tempUsable || QFile(own).open(QIODevice::WriteOnly));
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("XDG_RUNTIME_DIR", folder.path().toUtf8());
+        qputenv("TMPDIR", temp.path().toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+            savedTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTemp);
+        });
+
+        const mode_t umasked = umask(0);
+        HandOffChannel channel;
+        const bool listening = channel.Listen("HandOff");
+        umask(umasked);
+        QCOMPARE(listening, !socketFolder.isEmpty());
+        QCOMPARE(HandOffChannel::Send("HandOff", "file:///a.wav"), listening);
+        QVERIFY(!QFileInfo::exists("/HandOff.open"));
+        if (socketFolder.isEmpty())
+            return;
+        const QString path = socketFolder == "runtime" ? folder.path() : own;
+        struct stat socket {};
+        struct stat parent {};
+        QCOMPARE(stat(QFile::encodeName(path + "/HandOff.open").constData(), &socket), 0);
+        QVERIFY(S_ISSOCK(socket.st_mode));
+        QCOMPARE(socket.st_mode & 07777, mode_t(0600));
+        QCOMPARE(stat(QFile::encodeName(path).constData(), &parent), 0);
+        QCOMPARE(parent.st_mode & 07777, mode_t(0700));
+        QCOMPARE(parent.st_uid, geteuid());
     }
 
     void programFolderHoldsTheRunningProgram()

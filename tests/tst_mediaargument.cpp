@@ -66,6 +66,7 @@ private slots:
         QTest::newRow("drive missing") << "cdda://nodrive" << -1 << "";
         QTest::newRow("no drive named") << "cdda://" << -1 << "";
         QTest::newRow("empty text") << "" << -1 << "";
+        QTest::newRow("text longer than any path") << "file:///" + QString(100000, u'a') << -1 << "";
     }
     void readsFilesByContentAndDiscs()
     {
@@ -78,6 +79,7 @@ private slots:
         QCOMPARE(why.isEmpty(), kind >= 0);
         if (!media) {
             QVERIFY(!why.contains(u'\n'));
+            QCOMPARE_LE(why.size(), 200);
             return;
         }
         QCOMPARE(int(media->kind), kind);

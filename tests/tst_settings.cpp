@@ -27,6 +27,7 @@ namespace {
 
 const QString App = QStringLiteral("VantrelAudio");
 const QString Section = QStringLiteral("setting");
+constexpr uid_t Nobody = 65534;
 
 QByteArray ReadAll(const QString &path)
 {
@@ -68,12 +69,13 @@ QString Describe(const QString &path)
     QFile file(path);
     const QByteArray head =
         info.isFile() && file.open(QIODevice::ReadOnly) ? file.read(2 * SettingsFile::MaxSize) : QByteArray();
-    return QStringLiteral("link to '%1', %2, %3 bytes, %4")
+    return QStringLiteral("link to '%1', %2, %3 bytes, owner %4, %5")
         .arg(info.symLinkTarget(), info.isFile()   ? "file"
                                    : info.isDir()  ? "folder"
                                    : info.exists() ? "special"
                                                    : "missing")
         .arg(info.size())
+        .arg(info.ownerId())
         .arg(QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha1).toHex()));
 }
 
@@ -377,6 +379,8 @@ private slots:
             << QByteArray("; kept as written\n# this too\na line without equals\nloose=1\n[setting]\nTOP=1\n"
                           "top=111\nunknown=x\n\n[other]\nDir=/other/\n[setting]\nLeft=222\r\nDir=/d/\n; last comment");
         QTest::newRow("link to a file") << "link" << top1 << "1" << true << saved;
+        QTest::newRow("link to another user's file") << "foreign link" << top1 << "default" << false << QByteArray();
+        QTest::newRow("another user's file") << "foreign" << top1 << "default" << false << QByteArray();
         QTest::newRow("no file") << "none" << QByteArray() << "default" << true << saved;
     }
     void hostileFiles()
@@ -388,6 +392,9 @@ private slots:
         QFETCH(QByteArray, after);
         const QString path = SettingsStore::FilePath(App);
         const QByteArray name = QFile::encodeName(path);
+        const bool foreign = kind.startsWith("foreign");
+        if (foreign && geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         if (kind == "fifo")
             QCOMPARE(mkfifo(name.constData(), 0600), 0);
@@ -395,13 +402,18 @@ private slots:
             QVERIFY(QFile::link("/dev/zero", path));
         else if (kind == "folder")
             QVERIFY(QDir().mkpath(path));
-        else if (kind == "link")
+        else if (kind.endsWith("link"))
             QVERIFY(WriteAll(configHome + "/elsewhere.ini", content)
                     && QFile::link(configHome + "/elsewhere.ini", path));
         else if (kind != "none")
             QVERIFY(WriteAll(path, content));
         if (kind == "sparse")
             QCOMPARE(truncate(name.constData(), 100 * 1024 * 1024), 0);
+        // Another user's file, and beside it what looks like a leftover of ours but is theirs.
+        const QString theirs = SettingsFile::LeftoverPath(QFileInfo(path).canonicalFilePath());
+        if (foreign)
+            for (const QString &file : {QFileInfo(path).canonicalFilePath(), theirs})
+                QVERIFY(WriteAll(file, content) && chown(QFile::encodeName(file).constData(), Nobody, Nobody) == 0);
         const QString before = Describe(path);
 
         if (top == "default" && kind != "none")
@@ -416,14 +428,26 @@ private slots:
             store.SaveSetting(Section, "Left", "222");
             store.SaveSetting(Section, "Dir", "/d/");
             QCOMPARE(store.Commit(), written);
+            // What is not read is not replaced either, whoever asks.
+            QString problem;
+            if (top == "default" && kind != "none") {
+                QVERIFY(!SettingsFile::Replace(path, "[setting]\n", &problem));
+                QVERIFY(!problem.isEmpty());
+                QCOMPARE(problem.contains("another user"), foreign);
+            }
             QVERIFY2(!deadline.Expired(), "waited on the FIFO");
         }
         if (written)
             QCOMPARE(ReadAll(path), after);
         else
             QCOMPARE(Describe(path), before);
-        QCOMPARE(QFileInfo(path).isSymLink(), kind == "zero" || kind == "link");
-        QCOMPARE(FolderEntries(path), QStringList(QFileInfo(path).fileName()));
+        QCOMPARE(QFileInfo(path).isSymLink(), kind == "zero" || kind.endsWith("link"));
+        QStringList entries(QFileInfo(path).fileName());
+        if (kind == "foreign")
+            entries += QFileInfo(theirs).fileName();
+        QCOMPARE(FolderEntries(path), entries);
+        if (foreign)
+            QCOMPARE(ReadAll(theirs), content);
     }
 
     // Killed at any moment of its saving, a run leaves the file as it was or
@@ -485,6 +509,42 @@ private slots:
         store.SaveSetting(Section, "top", "1");
         QVERIFY(!store.Commit());
         QCOMPARE(QFileInfo(path).isDir(), isFolder);
+    }
+
+    // A write makes a new file beside the one it replaces (a link's target)
+    // and renames it over that one: a reader of the old file keeps it whole,
+    // its mode stays, and nothing is left beside it, not even an older leftover.
+    void writeRenamesANewFileOverTheOld_data()
+    {
+        QTest::addColumn<QString>("target"); // under the config home; the settings file links to it when it differs
+        QTest::addColumn<int>("mode");
+        QTest::newRow("private file") << "VantrelAudio/VantrelAudio.ini" << 0600;
+        QTest::newRow("file others may read") << "VantrelAudio/VantrelAudio.ini" << 0644;
+        QTest::newRow("link to a file in another folder") << "elsewhere/settings.ini" << 0640;
+    }
+    void writeRenamesANewFileOverTheOld()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, mode);
+        const QString path = SettingsStore::FilePath(App);
+        const QString file = configHome + u'/' + target;
+        const QByteArray old("[setting]\ntop=1\n");
+        QVERIFY(WriteAll(file, old));
+        QCOMPARE(chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+        if (file != path)
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()) && QFile::link(file, path));
+        QVERIFY(WriteAll(SettingsFile::LeftoverPath(file), "[setting]\ntop=2\n"));
+        QFile reader(file);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+
+        QVERIFY(Save(Section, "Left", "3"));
+        QCOMPARE(reader.readAll(), old);
+        QCOMPARE(ReadAll(path), old + "Left=3\n");
+        struct stat after {};
+        QCOMPARE(stat(QFile::encodeName(file).constData(), &after), 0);
+        QCOMPARE(int(after.st_mode & 07777), mode);
+        QCOMPARE(FolderEntries(file), QStringList(QFileInfo(file).fileName()));
+        QCOMPARE(QFileInfo(path).isSymLink(), file != path);
     }
 
     void failedWriteLeavesThePreviousFile()

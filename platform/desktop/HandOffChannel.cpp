@@ -23,18 +23,19 @@ namespace {
 constexpr qsizetype LongestLine = 8192;
 constexpr int WaitMilliseconds = 1000;
 
+// Empty when there is no runtime folder: Qt gives one only when it is the user's own and private.
 QByteArray SocketPath(const QString &application)
 {
-    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' + application
-                             + QLatin1String(".open"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QByteArray() : QFile::encodeName(folder + u'/' + application + QLatin1String(".open"));
 }
 
-// False when the path does not fit a socket address.
+// False when there is no path or it does not fit a socket address.
 bool AddressOf(const QByteArray &path, sockaddr_un &address)
 {
     address = {};
     address.sun_family = AF_UNIX;
-    if (path.size() >= qsizetype(sizeof address.sun_path))
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
         return false;
     std::memcpy(address.sun_path, path.constData(), path.size());
     return true;

@@ -6,7 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+
 namespace {
+
+// A file URI of the longest path there can be, each byte percent-encoded, fits.
+constexpr qsizetype LongestText = 3 * PATH_MAX + 64;
 
 bool IsBlockDevice(const QString &path)
 {
@@ -54,6 +59,11 @@ QString LocalPath(const QString &text)
 
 std::optional<MediaArgument> MediaArgument::Read(const QString &text, QString &why)
 {
+    // Any program on the session bus may send a text of megabytes, which the reason would repeat.
+    if (text.size() > LongestText) {
+        why = QStringLiteral("%1...: too long to name a file").arg(text.left(64));
+        return std::nullopt;
+    }
     QString path = LocalPath(text);
     if (path.isEmpty()) {
         why = QStringLiteral("%1: not a file or an audio CD").arg(text);

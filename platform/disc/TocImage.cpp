@@ -11,6 +11,10 @@
 
 namespace {
 
+// As many files as a CUE sheet may name: each name is looked for in the
+// folder, and each file at each offset holds a descriptor while the disc is in.
+constexpr int MaxFiles = 99;
+
 // Lays the sheet's tracks out one after another, opening each file once.
 class Layout
 {
@@ -84,6 +88,8 @@ bool Layout::open(const QString &filePath, const TocSheet::Track &track, const T
     }
     const QString key = QStringLiteral("%1#%2%3").arg(filePath).arg(item.byteOffset).arg(item.swapped);
     if (!opened.contains(key)) {
+        if (opened.size() >= MaxFiles)
+            return refuse("more than 99 files"), false;
         // cdrdao reads a file named .wav as WAVE, any other as bare samples.
         const SampleFile::Kind kind = filePath.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)
                                           ? SampleFile::Kind::Decoded
@@ -105,8 +111,11 @@ bool Layout::item(const TocSheet::Track &track, const TocSheet::Item &item, Piec
     if (item.file.isEmpty())
         return true;
     ++named;
-    if (!found.contains(item.file))
+    if (!found.contains(item.file)) {
+        if (found.size() >= MaxFiles)
+            return refuse("more than 99 files"), false;
         found.insert(item.file, sheetFiles.find(item.file));
+    }
     const QString filePath = found.value(item.file);
     if (filePath.isEmpty()) {
         // A missing file's stretch plays as silence where the sheet gives its length; else the disc ends here.

@@ -22,11 +22,15 @@ QString TooLarge()
     return QStringLiteral("larger than %1 bytes").arg(SettingsFile::MaxSize);
 }
 
-// Why a file of this kind is left alone; empty when it is not.
+// Why a file of this kind is left alone; empty when it is not. Another
+// user's file, reached by a link or left by a run as root, is theirs: reading
+// it takes their word for our settings, and replacing it would make it ours.
 QString Checked(const struct stat &info)
 {
     if (!S_ISREG(info.st_mode))
         return QStringLiteral("not a regular file");
+    if (info.st_uid != geteuid())
+        return QStringLiteral("owned by another user (uid %1)").arg(info.st_uid);
     return info.st_size > SettingsFile::MaxSize ? TooLarge() : QString();
 }
 
@@ -130,7 +134,11 @@ bool SettingsFile::Replace(const QString &path, const QByteArray &data, QString 
 
 void SettingsFile::RemoveLeftover(const QString &path)
 {
-    unlink(QFile::encodeName(LeftoverPath(Target(path))).constData());
+    // Only one of ours: a link may lead into another user's folder.
+    const QByteArray leftover = QFile::encodeName(LeftoverPath(Target(path)));
+    struct stat info {};
+    if (lstat(leftover.constData(), &info) == 0 && info.st_uid == geteuid())
+        unlink(leftover.constData());
 }
 
 QString SettingsFile::LeftoverPath(const QString &path)
