@@ -1,8 +1,8 @@
 // bench_peers.sh's floor for a click's sound: a track of a disc image's BIN
 // through the chain the player's disc plays through, prerolled and its
 // sound-server stream made and corked before the window shows. Its one button
-// sets the pipeline playing, and on the next click paused again: nothing the
-// player does after a click can reach sound sooner.
+// sets the pipeline playing, and on the next click paused and prerolled at the
+// track's start again: nothing the player does after a click can reach sound sooner.
 // Usage: click_floor <bin> <track start, s>
 #include <QApplication>
 #include <QPushButton>
@@ -41,12 +41,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "click_floor: %s\n", error->message);
         return 1;
     }
+    // A flushing seek also starts the running time afresh: playing again needs nothing of the pause.
+    const auto rewind = [pipeline, start = gint64(args.at(2).toDouble() * GST_SECOND)] {
+        return gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+                                       GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), start);
+    };
     gst_element_set_state(pipeline, GST_STATE_PAUSED);
-    const bool ready = Settled(pipeline)
-                       && gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
-                                                  GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                                  gint64(args.at(2).toDouble() * GST_SECOND))
-                       && Settled(pipeline);
+    const bool ready = Settled(pipeline) && rewind() && Settled(pipeline);
     if (!ready) {
         std::fputs("click_floor: the pipeline did not preroll at the track's start\n", stderr);
         return 1;
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
     QObject::connect(&button, &QPushButton::clicked, [&] {
         playing = !playing;
         gst_element_set_state(pipeline, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+        if (!playing)
+            rewind();
     });
     button.setFixedSize(120, 60);
     button.show();
