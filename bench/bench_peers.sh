@@ -379,6 +379,7 @@ clicks_ours() {
   # but for the menu bar above it; its first entry, Track01, is at the list's top.
   xdotool mousemove --sync $(spot 5640 180 650 255) click 1
   find_window "^CD .* Window$" "$player" 10 # its caption, in the C locale the bench runs in
+  sleep 1
   read_geometry
   track_list=$((HEIGHT - 2610 / 15))
   time_click list_double_click 1 mousemove --sync $((X + 2115 / 15 / 2)) $((Y + track_list + 8)) click --repeat 2 1

@@ -31,9 +31,12 @@ int main(int argc, char **argv)
         return 2;
     }
     gchar *location = g_strescape(args.at(1).toUtf8().constData(), nullptr);
+    // The player's chain, its sink being what autoaudiosink picks on a sound
+    // server, but unsynchronised: a synchronised sink that waited corked writes
+    // its first samples behind as much silence as it waited.
     const QByteArray description = QByteArray("filesrc location=\"") + location
                                    + "\" ! rawaudioparse format=pcm pcm-format=s16le sample-rate=44100 num-channels=2"
-                                     " ! volume ! audioconvert ! audioresample ! autoaudiosink";
+                                     " ! volume ! audioconvert ! audioresample ! pulsesink sync=false";
     g_free(location);
     GError *error = nullptr;
     GstElement *pipeline = gst_parse_launch(description.constData(), &error);
