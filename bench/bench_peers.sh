@@ -329,6 +329,9 @@ hush() {
 time_click() {
   local kind=$1 expected=$2 t0 listener
   shift 2
+  # Every timed move starts from the same place, off every window: a move
+  # "--sync" to where the pointer already is waits for a motion that never comes.
+  xdotool mousemove 1023 767
   rm -f "$work/listening" "$work/heard"
   listen "${tone[expected]}" &
   listener=$!
