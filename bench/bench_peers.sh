@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # The player side by side with its yardsticks, in one private X server with one
 # private sound server (PulseAudio, a null sink) and one private session bus:
-# start-up, idle cost and idle memory beside a bare Qt window of the panel's
-# size (bench/bare_window), playback CPU and memory beside gst-launch-1.0
-# running the same pipeline into the same sink, and a click's first sound.
-# Programs take turns in an order that rotates each round; idle and playback
-# pairs run at the same time, so a busy moment of the machine weighs on both alike. Prints medians and the
-# median of the per-round ratios, each beside its goal.
-# Usage: bench_peers.sh <make_test_media> <vantrel-audio> <bare_window>   (ROUNDS=5 by default)
+# start-up beside a bare Qt window of the panel's size (bench/bare_window), idle
+# cost and idle memory beside a window that refreshes the panel's fields and
+# cells as the panel does (bench/refresh_window), playback CPU and memory beside
+# gst-launch-1.0 running the same pipeline into the same sink, and clicks of
+# each kind to the sound they ask for, beside a prerolled pipeline that a button
+# sets playing (bench/click_floor). Programs take turns in an order that rotates
+# each round; idle and playback groups run at the same time, so a busy moment of
+# the machine weighs on all alike. Prints medians and the median of the
+# per-round ratios or differences, each beside its goal.
+# Usage: bench_peers.sh <make_test_media> <vantrel-audio> <bare_window> <click_floor>
+#   (ROUNDS=5 by default; refresh_window is taken from beside bare_window)
 # Any build of the player can be given, so an older one is measured the same way.
 set -euo pipefail
 source "$(dirname "$0")/../tests/xsession.sh"
-[ $# -eq 3 ] || fail "usage: bench_peers.sh <make_test_media> <vantrel-audio> <bare_window>"
-make_media=$1 ours=$(realpath "$2") bare=$(realpath "$3")
+usage="usage: bench_peers.sh <make_test_media> <vantrel-audio> <bare_window> <click_floor>"
+[ $# -eq 4 ] || fail "$usage"
+make_media=$1 ours=$(realpath "$2") bare=$(realpath "$3") floor=$(realpath "$4")
+refresh=$(dirname "$bare")/refresh_window
+[ -x "$refresh" ] || fail "no refresh_window beside $bare"
 rounds=${ROUNDS:-5}
 settle=2 idle_window=10 play_window=8
 long=45 # seconds of each played medium: start-up, settle and window fit with room
@@ -53,9 +60,14 @@ generate long.wav audiotestsrc num-buffers=$((long * 10)) samplesperbuffer=4410 
 generate long.avi videotestsrc num-buffers=$((long * 25)) ! video/x-raw,width=160,height=120,framerate=25/1 ! \
   jpegenc ! avimux name=mux ! filesink location="$media/long.avi" \
   audiotestsrc num-buffers=$((long * 100)) samplesperbuffer=441 ! "$pcm" ! mux.
-# A disc image of three tracks; its BIN is also the raw-file pipeline's input.
-generate long.bin audiotestsrc num-buffers=$((long * 75)) samplesperbuffer=588 ! "$pcm" ! \
-  filesink location="$media/long.bin"
+# A disc image of three tracks, each a tone of its own (Hz), so that a click
+# that changes track while one plays is timed to the new track's sound; its
+# BIN is also the raw-file pipeline's and the click floor's input.
+tone=([1]=300 [2]=1000 [3]=3000)
+for t in 1 2 3; do
+  generate long.bin audiotestsrc freq="${tone[t]}" num-buffers=$((long * 75 / 3)) samplesperbuffer=588 ! "$pcm" ! \
+    filesink append=true location="$media/long.bin"
+done
 {
   echo 'FILE "long.bin" BINARY'
   for t in 0 1 2; do
@@ -97,6 +109,9 @@ cmd[ours_disc]="env VANTREL_CD_DEVICE=$media/long.cue $ours $media/long.cue"
 cmd[gst_raw]="env gst-launch-1.0 -q filesrc location=$media/long.bin ! rawaudioparse format=pcm pcm-format=s16le \
 sample-rate=44100 num-channels=2 ! audioconvert ! audioresample ! pulsesink"
 cmd[gst_cdda]="env gst-launch-1.0 -q cdiocddasrc device=$media/long.cue track=1 ! audioconvert ! audioresample ! pulsesink"
+# The clicks' disc, stopped at start; the floor holds its track 2 prerolled, as the first click plays it.
+cmd[ours_tones]="env VANTREL_CD_DEVICE=$media/long.cue $ours"
+cmd[floor]="env $floor $media/long.bin $((long / 3))"
 
 
 showing() {
@@ -204,6 +219,15 @@ startup() {
   awk -v a="$launched_at" -v b="$mapped" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }' >>"$res/$1.startup"
 }
 
+# Whether state $1 holds for case $2, process $3: the yardstick windows, which
+# make no sound, hold any state by showing.
+holds() {
+  case $2 in
+    bare | refresh*) showing "$3" ;;
+    *) "$1" "$3" ;;
+  esac
+}
+
 # Cases $3... started together; once `$1 <pid>` holds for each and they have
 # settled, measured over $2 s. One for which it no longer holds at the end of
 # the window, such as a player that stopped playing, voids the figures: the run fails.
@@ -215,56 +239,165 @@ together() {
     pids+=("$name=$pid")
   done
   for each in "${pids[@]}"; do
-    within 20 "$state" "${each#*=}" || fail "not $state after 20 s: $(why "${each%%=*}")"
+    within 20 holds "$state" "${each%%=*}" "${each#*=}" || fail "not $state after 20 s: $(why "${each%%=*}")"
   done
   sleep "$settle"
   measure "$seconds" "${pids[@]}"
   for each in "${pids[@]}"; do
-    "$state" "${each#*=}" || fail "no longer $state at the end of the window, figures void: $(why "${each%%=*}")"
+    holds "$state" "${each%%=*}" "${each#*=}" ||
+      fail "no longer $state at the end of the window, figures void: $(why "${each%%=*}")"
   done
   for each in "${pids[@]}"; do finish "${each#*=}"; done
 }
 
-# Prints when the sound server's output first holds a sample that is not silence.
-first_sound() {
-  parec -d null.monitor --raw --format=s16le --channels=2 --rate=44100 --latency-msec=5 2>/dev/null |
-    stdbuf -oL od -An -v -w64 -tx1 | awk '/[1-9a-f]/ { print; exit }' | { read -r _ && echo "$EPOCHREALTIME"; }
+# True when the sound server's output, recorded a moment, is silence.
+quiet() {
+  local loud
+  loud=$(timeout 1 parec -d null.monitor --raw --format=s16le --channels=2 --rate=44100 2>/dev/null |
+    head -c 8820 | od -An -v -tx1 | grep -c '[1-9a-f]' || true)
+  ((loud == 0))
 }
 
-# Appends to $1 the ms from starting xdotool's click on cell 2 of the stopped
-# disc to its first sound out of the sound server.
-time_cell_click() {
-  local t0 listener
-  rm -f "$work/first-sound"
-  first_sound >"$work/first-sound" &
+# Listens to the sound server's output for tone $1 of the bench disc: touches
+# $work/listening once the output arrives, then writes to $work/heard when the
+# tone starts. The output is cut into blocks of 256 frames (5.8 ms); a block is
+# the tone when it is loud and its left channel crosses zero within 30 % of the
+# tone's count for a block (300 Hz 3.5, 1000 Hz 11.6, 3000 Hz 34.8 times).
+# Counting crossings tells the tones apart whatever their loudness, and the
+# three lie far enough apart that neither silence nor another track's tone
+# passes. A block that straddles a change of tone can land anywhere, so the
+# tone counts from the first of two blocks in a row that are it.
+listen() {
+  local block first=''
+  parec -d null.monitor --raw --format=s16le --channels=2 --rate=44100 --latency-msec=5 2>/dev/null |
+    stdbuf -oL od -An -v -w1024 -td2 |
+    awk -v expected="$(($1 * 2 * 256))" '
+      { crossings = 0; sign = 0; peak = 0
+        for (i = 1; i <= NF; i += 2) {
+          v = $i + 0; if (v > peak) peak = v; if (-v > peak) peak = -v
+          s = v > 0 ? 1 : v < 0 ? -1 : 0
+          if (s != 0) { if (sign != 0 && s != sign) crossings++; sign = s }
+        }
+        n = crossings * 44100
+        print (peak > 1000 && n >= 0.7 * expected && n <= 1.3 * expected) ? 1 : 0; fflush() }' |
+    while read -r block; do
+      [ -e "$work/listening" ] || touch "$work/listening"
+      if ((block == 0)); then
+        first=''
+      elif [ -z "$first" ]; then
+        first=$EPOCHREALTIME
+      else
+        echo "$first" >"$work/heard"
+        break
+      fi
+    done
+}
+
+# The pixel on the screen of the middle of $window.
+middle() {
+  read_geometry
+  echo $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+}
+
+# The pixel on the screen of the middle of a rectangle of $window given in twips: left top width height.
+spot() {
+  read_geometry
+  echo $((X + ($1 + $3 / 2) / 15)) $((Y + ($2 + $4 / 2) / 15))
+}
+
+# Cell $1 of the panel.
+cell() {
+  local lefts=(3000 3240 3480 3720) tops=(200 470 740 995)
+  spot "${lefts[($1 - 1) % 4]}" "${tops[($1 - 1) / 4]}" 240 270
+}
+
+# Transport button $1 of the nine in the device control's strip (left 600, top 1500, 5385 x 375 twips).
+transport() {
+  local names=(Prev Next Play Pause Back Step Stop Record Eject) i
+  for i in "${!names[@]}"; do [ "${names[i]}" != "$1" ] || break; done
+  spot $((600 + 5385 * i / 9)) 1500 $((5385 / 9)) 375
+}
+
+# An untimed click at pixel $1 $2, then up to 5 s for the output to fall silent.
+hush() {
+  xdotool mousemove --sync "$1" "$2" click 1
+  within 5 quiet || fail "still sounding 5 s after a click meant to silence it: $(why "$player_case")"
+}
+
+# Appends to $res/$1 the ms from starting the xdotool call given after $2 to
+# the start of tone $2 out of the sound server; the tone must not sound before.
+time_click() {
+  local kind=$1 expected=$2 t0 listener
+  shift 2
+  # Every timed move starts from the same place, off every window: a move
+  # "--sync" to where the pointer already is waits for a motion that never comes.
+  xdotool mousemove 1023 767
+  rm -f "$work/listening" "$work/heard"
+  listen "${tone[expected]}" &
   listener=$!
   started+=("$listener")
-  read_geometry
-  # The middle of cell 2: left 3240, top 200, 240 x 270 twips.
-  xdotool mousemove --sync $((X + 3360 / 15)) $((Y + 335 / 15))
-  sleep 0.5
-  [ ! -s "$work/first-sound" ] || fail "sound before the click: $(why ours)"
+  within 5 test -e "$work/listening" || fail "no output of the sound server to listen to ($kind)"
+  sleep 0.3
+  [ ! -s "$work/heard" ] || fail "track $expected's tone before the click ($kind): $(why "$player_case")"
   t0=$EPOCHREALTIME
-  xdotool click 1
-  within 10 test -s "$work/first-sound" || fail "no sound 10 s after a click on cell 2: $(why ours)"
-  awk -v a="$t0" -v b="$(<"$work/first-sound")" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }' >>"$1"
+  xdotool "$@"
+  within 10 test -s "$work/heard" || fail "no track $expected's tone 10 s after the click ($kind): $(why "$player_case")"
+  awk -v a="$t0" -v b="$(<"$work/heard")" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }' >>"$res/click_$kind"
   finish "$listener"
 }
 
-# The first click on a cell after start-up, which makes the disc's device, and
-# one after Stop, on the device made.
-click() {
-  local player
-  launch ours
+# Starts case $1 and waits for its window, then settles; sets $player, $player_case and $window.
+open_for_clicks() {
+  player_case=$1
+  launch "$1"
   player=$pid
-  within 30 showing "$player" || fail "not showing after 30 s: $(why ours)"
+  within 30 showing "$player" || fail "not showing after 30 s: $(why "$1")"
   window=$(xdotool search --onlyvisible --pid "$player" | head -1)
   sleep "$settle"
-  time_cell_click "$res/click"
-  # Stop: the seventh of the transport bar's nine buttons (left 600, top 1500, 5385 x 375 twips).
-  xdotool mousemove --sync $((X + (600 + 5385 * 13 / 18) / 15)) $((Y + 1687 / 15)) click 1
+}
+
+# Every kind of click on the player, each after the one before, a second apart
+# so that each meets a settled player: the first on a cell after start-up, then
+# after Stop, after Pause and while playing, each to the tone of the track it plays.
+# shellcheck disable=SC2046 # a pixel is two words, x and y
+clicks_ours() {
+  local track_list
+  open_for_clicks ours_tones
+  time_click first_cell 2 mousemove --sync $(cell 2) click 1
   sleep 1
-  time_cell_click "$res/click_again"
+  hush $(transport Stop)
+  time_click play_after_stop 2 mousemove --sync $(transport Play) click 1
+  sleep 1
+  hush $(transport Stop)
+  time_click cell_after_stop 3 mousemove --sync $(cell 3) click 1
+  sleep 1
+  hush $(transport Pause)
+  time_click play_after_pause 3 mousemove --sync $(transport Play) click 1
+  sleep 1
+  time_click cell_while_playing 1 mousemove --sync $(cell 1) click 1
+  sleep 1
+  time_click next_while_playing 2 mousemove --sync $(transport Next) click 1
+  sleep 1
+  # DISC shows the track list under the panel: its list fills the client area
+  # but for the menu bar above it; its first entry, Track01, is at the list's top.
+  xdotool mousemove --sync $(spot 5640 180 650 255) click 1
+  find_window "^CD .* Window$" "$player" 10 # its caption, in the C locale the bench runs in
+  sleep 1
+  read_geometry
+  track_list=$((HEIGHT - 2610 / 15))
+  time_click list_double_click 1 mousemove --sync $((X + 2115 / 15 / 2)) $((Y + track_list + 8)) click --repeat 2 1
+  finish "$player"
+}
+
+# The floor's first click, on a pipeline prerolled since start, and one after
+# a click that paused it again.
+# shellcheck disable=SC2046 # a pixel is two words, x and y
+clicks_floor() {
+  open_for_clicks floor
+  time_click floor_first 2 mousemove --sync $(middle) click 1
+  sleep 1
+  hush $(middle)
+  time_click floor_later 2 mousemove --sync $(middle) click 1
   finish "$player"
 }
 
@@ -284,9 +417,15 @@ launch ours
 within 30 showing "$pid" || fail "no window within 30 s: $(why ours)"
 eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --pid "$pid" | head -1)")"
 finish "$pid"
-cmd[bare]="env $bare $WIDTH $HEIGHT"
+panel="$WIDTH $HEIGHT"
+cmd[bare]="env $bare $panel"
+cmd[refresh]="env $refresh $panel"
+cmd[refresh_wav]=${cmd[refresh]}
 for name in ours ours_nodisc bare; do startup "$name"; done
-pairs=("ours_wav gst_wav" "ours_mid gst_mid" "ours_avi gst_avi" "ours_disc gst_raw gst_cdda")
+clicks_ours
+clicks_floor
+# Playback groups; refresh_wav, a panel's refresh beside playbin, makes the WAV group's yardstick the sum of the two.
+pairs=("ours_wav gst_wav refresh_wav" "ours_mid gst_mid" "ours_avi gst_avi" "ours_disc gst_raw gst_cdda")
 for pair in "${pairs[@]}"; do
   pids=()
   for name in $pair; do
@@ -294,7 +433,7 @@ for pair in "${pairs[@]}"; do
     pids+=("$name=$pid")
   done
   for each in "${pids[@]}"; do
-    within 20 sounding "${each#*=}" && continue
+    within 20 holds sounding "${each%%=*}" "${each#*=}" && continue
     [ "${each%%=*}" = gst_cdda ] || fail "not sounding after 20 s: $(why "${each%%=*}")"
     echo "note: cdiocddasrc does not play the image, left out: $(why gst_cdda)" >&2
     pairs[3]="ours_disc gst_raw"
@@ -308,9 +447,9 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((r = 0; r < rounds; r++)); do
   for name in $(rotate "$r" ours ours_nodisc bare); do startup "$name"; done
   # shellcheck disable=SC2046 # the rotated words are the cases
-  together showing "$idle_window" $(rotate "$r" ours bare)
+  together showing "$idle_window" $(rotate "$r" ours refresh)
   ((r > 0)) || breakdown ours >"$work/threads"
-  click
+  for clicks in $(rotate "$r" clicks_ours clicks_floor); do "$clicks"; done
   for ((p = 0; p < ${#pairs[@]}; p++)); do
     # shellcheck disable=SC2046,SC2086
     together sounding "$play_window" $(rotate "$r" ${pairs[(p + r) % ${#pairs[@]}]})
@@ -344,33 +483,54 @@ row() {
     "${r:+$(printf %.2f× "$r")}" "${goal:+goal $goal}" "$met"
 }
 
+# One line of the table for a kind of click: what, our kind, the floor's kind and
+# the goal's allowance in ms over the floor, met by the median of the per-round differences.
+gap_row() {
+  local what=$1 mine=$res/click_$2 theirs=$res/click_$3 allowance=$4 gap
+  paste -d' ' "$mine" "$theirs" | awk '{ print $1 - $2 }' >"$work/gaps"
+  gap=$(median "$work/gaps")
+  printf "%-36s %-5s %9.4g   %-15s %9.4g %+8.1f    %-12s %s\n" "$what" ms "$(median "$mine")" "floor, ${3#floor_}" \
+    "$(median "$theirs")" "$gap" "goal ≤ floor + $allowance ms" \
+    "$(awk -v g="$gap" -v a="$allowance" 'BEGIN { print g <= a ? "met" : "missed" }')"
+}
+
+paste -d' ' "$res/gst_wav.cpu" "$res/refresh_wav.cpu" | awk '{ print $1 + $2 }' >"$res/gst_wav_refresh.cpu"
+
 echo "Vantrel Audio side by side: $rounds rounds on $(nproc) cores, load $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after"
-echo "player:      $ours"
-echo "bare window: $bare (${WIDTH}x$HEIGHT, as the panel)"
+echo "player:         $ours"
+echo "bare window:    $bare (${panel/ /x}, as the panel)"
+echo "refresh window: $refresh (the same size, the panel's fields and cells set every 500 ms)"
+echo "click floor:    $floor (the clicks' first track prerolled through the player's chain)"
 echo "One Xvfb, one PulseAudio with a null sink, one private session bus for all."
 echo "CPU: the sum over a process's threads of their run time (/proc/PID/task/*/schedstat)."
 echo "Wakeups: the sum over its threads of voluntary + involuntary context switches"
 echo "(/proc/PID/task/*/status), each a time a thread was switched in."
-echo "Idle: ${settle} s after the window shows, over ${idle_window} s, beside the bare window at the same time."
+echo "Idle: ${settle} s after the window shows, over ${idle_window} s, beside the refresh window at the same time."
 echo "Playing: ${settle} s after its sound is heard (its stream recorded a moment is not silent), over ${play_window} s,"
-echo "beside gst-launch-1.0 at the same time; checked again after the window."
-echo "Columns: ours (median), the yardstick (median), median of the per-round ratios ours / yardstick."
+echo "beside gst-launch-1.0 at the same time (WAV: and the refresh window); checked again after the window."
+echo "Clicks: from starting the one xdotool call that moves the pointer and clicks to the start of the"
+echo "clicked track's own tone in the null sink's output (a list's double click: two clicks 12 ms apart)."
+echo "Columns: ours (median), the yardstick (median), median of the per-round ratios ours / yardstick"
+echo "(clicks: of the per-round differences ours - floor, ms)."
 echo
-row "start to first mapped window, disc" ms ours.startup "bare window" bare.startup "≤ 1.5×"
-row "start to first mapped window, none" ms ours_nodisc.startup "bare window" bare.startup "≤ 1.5×"
-row "idle with a disc, CPU" s/min ours.cpu "bare window" bare.cpu "≤ 0.05"
-row "idle with a disc, wakeups" /min ours.wakeups "bare window" bare.wakeups "≤ 300"
-row "idle RSS" MB ours.rss "bare window" bare.rss "≤ 36"
-row "playing WAV, CPU" s/min ours_wav.cpu "gst playbin" gst_wav.cpu "≤ 1.2×"
+row "start to first mapped window, disc" ms ours.startup "bare window" bare.startup "≤ 1.3×"
+row "start to first mapped window, none" ms ours_nodisc.startup "bare window" bare.startup "≤ 1.3×"
+row "idle with a disc, CPU" s/min ours.cpu "refresh window" refresh.cpu "≤ 1.3×"
+row "idle with a disc, wakeups" /min ours.wakeups "refresh window" refresh.wakeups "≤ 300"
+row "idle RSS" MB ours.rss "refresh window" refresh.rss "≤ 36"
+row "playing WAV, CPU" s/min ours_wav.cpu "playbin+refresh" gst_wav_refresh.cpu "≤ 1.2×"
 row "playing MIDI, CPU" s/min ours_mid.cpu "gst playbin" gst_mid.cpu "≤ 1.2×"
 row "playing AVI, CPU" s/min ours_avi.cpu "gst playbin" gst_avi.cpu "≤ 1.2×"
 row "playing the disc image, CPU" s/min ours_disc.cpu "gst raw-file" gst_raw.cpu "≤ 1.2×"
 [ ! -s "$res/gst_cdda.cpu" ] ||
   row "playing the disc image, CPU" s/min ours_disc.cpu "gst cdiocddasrc" gst_cdda.cpu "≤ 1.2×"
-printf "%-36s %-5s %9.4g   (from starting xdotool to the null sink's output)\n" "first click on a cell to its sound" ms \
-  "$(median "$res/click")"
-printf "%-36s %-5s %9.4g   (the same after Stop)\n" "a later click on a cell to its sound" ms \
-  "$(median "$res/click_again")"
+gap_row "first click on a cell after start-up" first_cell floor_first 40
+gap_row "Play after Stop" play_after_stop floor_later 15
+gap_row "a cell after Stop" cell_after_stop floor_later 15
+gap_row "Play after Pause" play_after_pause floor_later 15
+gap_row "a cell while playing, another track" cell_while_playing floor_later 15
+gap_row "Next while playing" next_while_playing floor_later 15
+gap_row "track list double click, playing" list_double_click floor_later 15
 row "RSS playing WAV" MB ours_wav.rss "gst playbin" gst_wav.rss
 row "RSS playing MIDI" MB ours_mid.rss "gst playbin" gst_mid.rss
 row "RSS playing AVI" MB ours_avi.rss "gst playbin" gst_avi.rss
