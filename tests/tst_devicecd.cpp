@@ -210,12 +210,12 @@ void DeviceCdTest::playsExactlyOneTrackAndStopsAtItsEnd()
 }
 
 // A play after a stop starts with the track's own first samples, whatever the
-// sound was doing before: from the place the stop left prerolled, and from a seek.
+// sound was doing before: on from where Prev left it, and to the track's end.
 void DeviceCdTest::playAfterStopStartsWithTheTrack_data()
 {
     QTest::addColumn<bool>("toTrackEnd");
-    QTest::newRow("on from the stop's place, prerolled") << false;
-    QTest::newRow("to the track's end, sought") << true;
+    QTest::newRow("on from where Prev left it") << false;
+    QTest::newRow("to the track's end") << true;
 }
 
 void DeviceCdTest::playAfterStopStartsWithTheTrack()
@@ -235,9 +235,6 @@ void DeviceCdTest::playAfterStopStartsWithTheTrack()
         mm->setTo(TrackEnd(2, mm->TrackLength()));
     }
     mm->setCommand(QStringLiteral("Play"));
-    // Prerolled, it plays at once, with no seek to wait for.
-    if (!toTrackEnd)
-        QCOMPARE(mm->Mode(), int(MediaControl::ModePlaying));
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
     const QByteArray played = capture.samples();
     const QByteArray expected = TestMedia::TrackSamples(2, 85);
@@ -367,11 +364,7 @@ void DeviceCdTest::pauseAndPlayButtonResume()
     auto *play = mm->findChild<QAbstractButton *>(QStringLiteral("Play"));
     QVERIFY(play && play->isEnabled());
     QTest::mouseClick(play, Qt::LeftButton);
-    // On at once from the pause, with no seek to wait for.
-    QCOMPARE(ByteOf(mm->Position(), 0), 1);
-    QVERIFY2(framesIntoTrack(mm->Position()) >= framesIntoTrack(paused)
-                 && framesIntoTrack(mm->Position()) < framesIntoTrack(paused) + 8,
-             "the resume did not go on from the pause");
+    QCOMPARE(mm->Position(), paused);
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModePlaying), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(framesIntoTrack(mm->Position()) > framesIntoTrack(paused), 10000);
     QCOMPARE(ByteOf(mm->Position(), 0), 1);

@@ -165,8 +165,7 @@ void DeviceFileTest::pauseKeepsThePlaceAndPlayButtonResumes()
     auto *play = mm->findChild<QAbstractButton *>(QStringLiteral("Play"));
     QVERIFY(play && play->isEnabled());
     QTest::mouseClick(play, Qt::LeftButton);
-    // It goes on from where it stood, at once: the paused pipeline needs no seek.
-    QVERIFY2(mm->Position() >= paused && mm->Position() < paused + 100, "the resume did not go on from the pause");
+    QCOMPARE(mm->Position(), paused); // it goes on from where it stood
     // Played on from there, never from an earlier place.
     qint32 lowest = paused;
     const auto movedOn = [&] {

@@ -50,8 +50,6 @@ MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElemen
         emit stateChanged();
         watchTrackChange();
     });
-    cueing.setSingleShot(true);
-    connect(&cueing, &QTimer::timeout, this, &MediaDevice::cue);
     resting.setSingleShot(true);
     connect(&resting, &QTimer::timeout, this, &MediaDevice::rest);
     // A bus watch would need GLib's main loop, which Qt's event loop need not be.
@@ -103,30 +101,18 @@ void MediaDevice::setRestAfter(int milliseconds)
 void MediaDevice::idle()
 {
     // After an error the pipeline starts afresh from READY where it can.
-    if (idleInReady || (failed && idleSource)) {
+    if (idleInReady || (failed && idleSource))
         rest();
-        return;
-    }
-    gst_element_set_state(pipeline, GST_STATE_PAUSED);
-    cueing.start(0);
+    else
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
 }
 
 void MediaDevice::rest()
 {
     if (!idleSource)
         return;
-    cueing.stop();
-    cued.reset();
     idleInReady = true;
     gst_element_set_state(pipeline, GST_STATE_READY);
-}
-
-void MediaDevice::cue()
-{
-    const Range here{parked, rangeEnd};
-    if ((state == State::Stopped || state == State::Paused) && !idleInReady && here.end > here.start && cued != here
-        && seek(here.start, here.end))
-        cued = here;
 }
 
 void MediaDevice::setTracks(const QList<Track> &tracks, qint64 startTime)
@@ -202,20 +188,16 @@ void MediaDevice::play(std::optional<qint64> from, std::optional<qint64> to)
 
 void MediaDevice::run(qint64 start, qint64 end)
 {
-    const bool prerolled = cued == Range{start, end};
-    cued.reset();
-    cueing.stop();
     if (start == end) {
         // Nothing to play: the device simply stands at the end of the range.
         idle();
-    } else if ((!prerolled && !seek(start, end))
-               || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    } else if (!seek(start, end) || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         return;
     }
     parked = start;
     rangeStart = start;
     rangeEnd = end;
-    seeking = start != end && !prerolled;
+    seeking = start != end;
     setState(start == end ? State::Stopped : State::Playing);
 }
 
@@ -247,7 +229,6 @@ void MediaDevice::pause()
     // Read once paused: where the sound stopped, which is where a resume goes on.
     gst_element_set_state(pipeline, GST_STATE_PAUSED);
     parked = place().time;
-    cued = Range{parked, rangeEnd};
     setState(State::Paused);
 }
 
@@ -306,7 +287,6 @@ void MediaDevice::moveTo(qint64 target)
     rangeStart = target;
     if (target >= rangeEnd)
         rangeEnd = playableEnd(target);
-    cueing.start(0);
     emit stateChanged();
 }
 
@@ -319,7 +299,6 @@ void MediaDevice::silence()
 {
     setMuted(true);
     trackChange.stop();
-    cueing.stop();
     resting.stop();
 }
 
@@ -339,8 +318,6 @@ void MediaDevice::releaseMedium()
 {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     idleInReady = false;
-    cued.reset();
-    cueing.stop();
     trackTable.clear();
     parked = rangeStart = rangeEnd = 0;
     seeking = false;

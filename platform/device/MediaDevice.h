@@ -17,10 +17,10 @@ using SinkFactory = std::function<GstElement *()>;
 // come queued to its thread; its state changes wait on streaming threads, at most a preroll's limit.
 // One open medium behind the device control: a GStreamer pipeline and the
 // medium's tracks on one timeline in nanoseconds. The pipeline only runs while
-// playing; otherwise it waits paused, its sound-server stream corked and
-// prerolled where the device stands, so that the next play only has to start it.
-// A device whose source can start anywhere lets go of the sound server until
-// its first play and after a long idle.
+// playing; otherwise it waits paused, its sound-server stream kept corked, so
+// that the next play need not wait for a new stream to fill. A device whose
+// source can start anywhere lets go of the sound server until its first play
+// and after a long idle.
 // Subclasses build the pipeline, fill the track table and translate packed values.
 class MediaDevice : public QObject
 {
@@ -87,8 +87,7 @@ protected:
 
     // Brings the pipeline to PAUSED and waits a bounded time for it; false when it fails.
     bool preroll();
-    // Not playing: the pipeline waits in PAUSED, to be cued where the device
-    // stands once the handler that stopped or moved it is done.
+    // Not playing: the pipeline waits in PAUSED, its stream corked.
     void idle();
     // Not playing, and nothing held: the pipeline rests in READY, and a seek goes to the idle source.
     void rest();
@@ -110,11 +109,6 @@ protected:
 
 private:
     enum class State { Stopped, Playing, Paused, NoMedium };
-    struct Range {
-        qint64 start;
-        qint64 end;
-        bool operator==(const Range &) const = default;
-    };
 
     static GstBusSyncReply onSyncMessage(GstBus *bus, GstMessage *message, gpointer device);
     // `ofLatestSeek`: posted after the latest seek prerolled, and no seek since.
@@ -125,8 +119,6 @@ private:
     qint64 playableEnd(qint64 time) const;
     void run(qint64 start, qint64 end);
     void moveTo(qint64 target);
-    // Prerolls the paused pipeline for a play from where the device stands.
-    void cue();
     void setState(State next);
     // While playing, to tell when the next track begins.
     void watchTrackChange();
@@ -135,12 +127,9 @@ private:
 
     GstElement *const muteTarget;
     QTimer trackChange{this}; // a child, so that it moves between threads with the device
-    QTimer cueing{this};
     QTimer resting{this};
     GstElement *const idleSource;
     bool idleInReady = false; // the pipeline is in READY, and seeks go to the idle source
-    // Not playing: the range the paused pipeline is prerolled for, which a play of it starts without a seek.
-    std::optional<Range> cued;
     // Each seek's own sequence number: only messages of the latest one end a seek or a range.
     std::atomic<quint64> lastSeek = 0;
     std::atomic<quint64> prerolledSeek = 0; // the last seek whose preroll was done
