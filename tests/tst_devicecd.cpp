@@ -71,7 +71,7 @@ private slots:
     void dataTrackNeverPlays();
     void prevNextStepAndBack();
     void pauseAndPlayButtonResume();
-    void stoppedDiscLetsGoOfTheSink();
+    void stoppedDiscKeepsItsSinkAWhile();
     void ejectReleasesTheImage();
     void cdTextOfTheOpenDisc();
     void missingDiscFailsOpen_data();
@@ -370,9 +370,10 @@ void DeviceCdTest::pauseAndPlayButtonResume()
     QCOMPARE(ByteOf(mm->Position(), 0), 1);
 }
 
-// Stopped, the pipeline rests with its sink closed (a sound server's stream
-// would keep waking the program), and a Play from rest is still exact.
-void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
+// An open disc rests with its sink closed until played (a sound-server stream
+// costs a server and wakes); once played, a stop keeps the stream corked for
+// the next play, and a long idle lets it go. A play from rest is still exact.
+void DeviceCdTest::stoppedDiscKeepsItsSinkAWhile()
 {
     GstElement *sink = nullptr;
     mm->setSinkFactories([this, &sink] { return sink = capture.newSink(); }, nullptr);
@@ -389,21 +390,23 @@ void DeviceCdTest::stoppedDiscLetsGoOfTheSink()
     mm->setCommand(QStringLiteral("Play"));
     QTRY_VERIFY_WITH_TIMEOUT(mm->Mode() == MediaControl::ModePlaying && framesIntoTrack(mm->Position()) > 0, 10000);
     QCOMPARE(sinkState(), GST_STATE_PLAYING);
-    // A pause keeps the pipeline ready to go on at once; a stop after it still lets go.
     mm->setCommand(QStringLiteral("Pause"));
     QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_PAUSED, 10000);
+    MediaDevice::setRestAfter(500);
     mm->setCommand(QStringLiteral("Stop"));
-    QCOMPARE(sinkState(), GST_STATE_READY);
+    QCOMPARE(sinkState(), GST_STATE_PAUSED);
     const qint32 stopped = mm->Position();
     QCOMPARE(ByteOf(stopped, 0), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sinkState(), GST_STATE_READY, 10000);
+    MediaDevice::setRestAfter(60 * 1000);
 
-    // On from where it stopped to the end of track 1, where it rests again.
+    // On from where it stopped to the end of track 1.
     capture.clear();
     mm->setTrack(1);
     mm->setTo(TrackEnd(1, mm->TrackLength()));
     mm->setCommand(QStringLiteral("Play"));
     QTRY_COMPARE_WITH_TIMEOUT(mm->Mode(), int(MediaControl::ModeStopped), 10000);
-    QCOMPARE(sinkState(), GST_STATE_READY);
+    QCOMPARE(sinkState(), GST_STATE_PAUSED);
     QFile bin(folder.filePath(QStringLiteral("short.bin")));
     QVERIFY(bin.open(QIODevice::ReadOnly));
     const qint64 trackBytes = qint64(TestMedia::AudioTracks({1})[0].frames) * DiscTime::SectorBytes;

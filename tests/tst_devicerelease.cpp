@@ -69,7 +69,7 @@ void DeviceReleaseTest::closedOrReplacedDeviceIsFreed()
     SinkCount sinks;
     DeviceControl mm(DeviceEngine::Hold::Released);
     mm.setSinkFactories([&] { return sinks.count(FakeSink()); }, [&] { return sinks.count(FakeSink()); });
-    // Played and stopped, the device is still there; each ending lets it go.
+    // Played and stopped, a device keeps its sink for the next play; each ending lets it go.
     QList<const char *> endings{"Close", "another source"};
     if (type == u"CDAudio")
         endings.append("Eject");

@@ -45,7 +45,7 @@ std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, con
     device->readToc();
     if (!device->preroll())
         return nullptr;
-    device->idle();
+    device->rest();
     return device;
 }
 

@@ -11,6 +11,9 @@ namespace {
 constexpr GstClockTime PrerollLimit = 10 * GST_SECOND;
 constexpr GstClockTime PrerollSlice = 10 * GST_MSECOND;
 
+// A minute without play: the user has most likely moved on, and a drive may spin down meanwhile.
+std::atomic<int> restAfterMs = 60 * 1000;
+
 // The pulsesinks of a process share one sound-server mainloop, freed by the last of
 // them to leave READY, and a sink reaches it unguarded in a caps query from a streaming
 // thread or a mute: a sink whose pipeline is being freed, or whose connection failed,
@@ -47,6 +50,8 @@ MediaDevice::MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElemen
         emit stateChanged();
         watchTrackChange();
     });
+    resting.setSingleShot(true);
+    connect(&resting, &QTimer::timeout, this, &MediaDevice::rest);
     // A bus watch would need GLib's main loop, which Qt's event loop need not be.
     GstBus *bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, &MediaDevice::onSyncMessage, this, nullptr);
@@ -88,10 +93,26 @@ bool MediaDevice::preroll()
     return false;
 }
 
+void MediaDevice::setRestAfter(int milliseconds)
+{
+    restAfterMs = milliseconds;
+}
+
 void MediaDevice::idle()
 {
-    idleInReady = idleSource != nullptr;
-    gst_element_set_state(pipeline, idleInReady ? GST_STATE_READY : GST_STATE_PAUSED);
+    // After an error the pipeline starts afresh from READY where it can.
+    if (idleInReady || (failed && idleSource))
+        rest();
+    else
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+}
+
+void MediaDevice::rest()
+{
+    if (!idleSource)
+        return;
+    idleInReady = true;
+    gst_element_set_state(pipeline, GST_STATE_READY);
 }
 
 void MediaDevice::setTracks(const QList<Track> &tracks, qint64 startTime)
@@ -205,8 +226,9 @@ void MediaDevice::pause()
 {
     if (state != State::Playing)
         return;
-    parked = place().time;
+    // Read once paused: where the sound stopped, which is where a resume goes on.
     gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    parked = place().time;
     setState(State::Paused);
 }
 
@@ -277,6 +299,7 @@ void MediaDevice::silence()
 {
     setMuted(true);
     trackChange.stop();
+    resting.stop();
 }
 
 void MediaDevice::watchTrackChange()
@@ -304,6 +327,10 @@ void MediaDevice::releaseMedium()
 void MediaDevice::setState(State next)
 {
     state = next;
+    if ((next == State::Stopped || next == State::Paused) && idleSource && !idleInReady)
+        resting.start(restAfterMs);
+    else
+        resting.stop();
     watchTrackChange();
     emit stateChanged();
 }

@@ -17,8 +17,10 @@ using SinkFactory = std::function<GstElement *()>;
 // come queued to its thread; its state changes wait on streaming threads, at most a preroll's limit.
 // One open medium behind the device control: a GStreamer pipeline and the
 // medium's tracks on one timeline in nanoseconds. The pipeline only runs while
-// playing; otherwise the device just remembers where it stands, and a device
-// whose source can start anywhere lets go of the sound server meanwhile.
+// playing; otherwise it waits paused, its sound-server stream kept corked, so
+// that the next play need not wait for a new stream to fill. A device whose
+// source can start anywhere lets go of the sound server until its first play
+// and after a long idle.
 // Subclasses build the pipeline, fill the track table and translate packed values.
 class MediaDevice : public QObject
 {
@@ -60,6 +62,9 @@ public:
     // Mutes it and stops its timers, before it leaves for the thread that frees it.
     void silence();
 
+    // How long a device with an idle source keeps its stream while not playing; tests shorten it.
+    static void setRestAfter(int milliseconds);
+
 signals:
     // Mode, track or position changed other than by the passing of time within a track.
     void stateChanged();
@@ -77,14 +82,15 @@ protected:
 
     // Takes over `pipeline`; `muteTarget` is the element inside it whose "mute" silences it.
     // With an `idleSource`, a source that keeps a seek until it starts, the
-    // pipeline idles in READY while the device is not playing: no streaming
-    // thread runs and no sound-server stream stays open.
+    // pipeline can rest in READY: no streaming thread runs and no sound-server stream stays open.
     MediaDevice(GstElement *pipeline, GstElement *muteTarget, GstElement *idleSource = nullptr);
 
     // Brings the pipeline to PAUSED and waits a bounded time for it; false when it fails.
     bool preroll();
-    // Not playing: the pipeline waits in PAUSED, or in READY with an idle source.
+    // Not playing: the pipeline waits in PAUSED, its stream corked.
     void idle();
+    // Not playing, and nothing held: the pipeline rests in READY, and a seek goes to the idle source.
+    void rest();
     void setTracks(const QList<Track> &tracks, qint64 startTime);
     const QList<Track> &table() const { return trackTable; }
     // Where the device stands and in which track. At the end of the range last
@@ -121,6 +127,7 @@ private:
 
     GstElement *const muteTarget;
     QTimer trackChange{this}; // a child, so that it moves between threads with the device
+    QTimer resting{this};
     GstElement *const idleSource;
     bool idleInReady = false; // the pipeline is in READY, and seeks go to the idle source
     // Each seek's own sequence number: only messages of the latest one end a seek or a range.
