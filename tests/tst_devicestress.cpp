@@ -1,20 +1,24 @@
-// Files that the sound server cannot take, opened, muted and closed in quick
-// succession beside good ones, through the real audio sink into a private
-// PulseAudio server: the devices' pipelines start and end overlapping, and
-// the process must survive them all.
+// Devices through the real audio sink into a private PulseAudio server. Files
+// that the sound server cannot take, opened, muted and closed in quick
+// succession beside good ones: the devices' pipelines start and end
+// overlapping, and the process must survive them all. And a disc, played,
+// stopped, paused and moved on many times over one sound-server stream: each
+// verb must be heard at once, as the sound server plays it.
+#include "OpenWait.h"
+#include "PrivateSoundServer.h"
+#include "SinkMonitor.h"
 #include "TestMedia.h"
+#include "platform/Numbers.h"
 #include "platform/device/DeviceControl.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -68,53 +72,24 @@ class DeviceStressTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void unplayableAndGoodFilesOpenMuteAndCloseInARow();
+    void everyVerbOnAPlayedDiscSoundsAtOnce();
 
 private:
     QTemporaryDir folder;
-    QProcess server;
+    PrivateSoundServer server;
 };
 
 void DeviceStressTest::initTestCase()
 {
-    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (pulseaudio.isEmpty())
+    if (!PrivateSoundServer::installed())
         QSKIP("pulseaudio is not installed: there is no sound server to play into");
     QVERIFY(folder.isValid());
     QVERIFY(WriteUnplayableWave(folder.filePath(QStringLiteral("unplayable.wav"))));
     QVERIFY(TestMedia::WriteWav(folder.filePath(QStringLiteral("one.wav")), 400));
     QVERIFY(TestMedia::WriteWav(folder.filePath(QStringLiteral("two.wav")), 400, 880.0));
-    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("run")));
-    const QString runtime = folder.filePath(QStringLiteral("run"));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString socket = runtime + QStringLiteral("/native");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime);
-    environment.insert(QStringLiteral("HOME"), folder.path());
-    server.setProcessEnvironment(environment);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(pulseaudio,
-                 {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
-                  QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                  QStringLiteral("--log-level=error"), QStringLiteral("--load=module-null-sink"),
-                  QStringLiteral("--load=module-native-protocol-unix socket=") + socket});
-    QVERIFY2(server.waitForStarted(10000), "pulseaudio did not start");
-    QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(socket) || server.state() != QProcess::Running; }, 10000),
-             "pulseaudio made no socket within ten seconds");
-    QVERIFY2(server.state() == QProcess::Running, "pulseaudio ended at its start");
-    // Before GStreamer loads: every pulsesink of this process plays into the private server.
-    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-    qputenv("PULSE_RUNTIME_PATH", runtime.toLocal8Bit());
-}
-
-void DeviceStressTest::cleanupTestCase()
-{
-    if (server.state() != QProcess::NotRunning) {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    const QString why = server.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void DeviceStressTest::unplayableAndGoodFilesOpenMuteAndCloseInARow()
@@ -166,6 +141,69 @@ void DeviceStressTest::unplayableAndGoodFilesOpenMuteAndCloseInARow()
              qPrintable(QStringLiteral("the worker or a teardown was still under way when shutDown gave up after %1 ms")
                             .arg(shutting.elapsed())));
     QVERIFY2(pulseSinks > 0, "autoaudiosink never made a pulsesink: the private server was not used");
+}
+
+// The sound server's own clock once leapt hours ahead after a flushing seek on a stream kept
+// through pauses, and every later sample of that stream was dropped as late: the device went on
+// "playing" silence. It came one verb in some dozens, after streams of varied lengths, so the
+// verbs go round many times with a varied while between them.
+void DeviceStressTest::everyVerbOnAPlayedDiscSoundsAtOnce()
+{
+    const QString disc =
+        TestMedia::WriteDiscImage(folder.path(), QStringLiteral("tones"), TestMedia::AudioTracks({30, 30, 30}));
+    QVERIFY(!disc.isEmpty());
+    SinkMonitor monitor;
+    const QString why = monitor.start();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    DeviceControl mm(DeviceEngine::Hold::Released);
+    mm.setSinkFactories([] { return gst_element_factory_make("autoaudiosink", nullptr); }, {});
+    mm.InsertDisc(disc);
+    mm.setDeviceType(QStringLiteral("CDAudio"));
+    mm.setTimeFormat(MediaControl::FormatTmsf);
+    QVERIFY(OpenWait::OpenDiscDevice(mm));
+
+    const auto command = [&mm](const char *verb) { mm.setCommand(QString::fromLatin1(verb)); };
+    const auto playFrom = [&mm](int track) {
+        mm.setFrom(Numbers::PackTmsf(track, 0, 0, 0));
+        mm.setCommand(QStringLiteral("Play"));
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> verb;
+        int track; // whose tone it brings; 0: silence
+    };
+    const QList<Step> steps{
+        {"a cell from stop", [&] { playFrom(1); }, 1},
+        {"Stop", [&] { command("Stop"); }, 0},
+        {"Play after Stop", [&] { command("Play"); }, 1},
+        {"Pause", [&] { command("Pause"); }, 0},
+        {"Play after Pause", [&] { command("Play"); }, 1},
+        {"Next while playing", [&] { command("Next"); }, 2},
+        {"a cell while playing",
+         [&] {
+             command("Stop");
+             playFrom(3);
+         },
+         3},
+        {"Stop after a cell", [&] { command("Stop"); }, 0},
+    };
+    constexpr int Rounds = 16;
+    int played = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        for (const Step &step : steps) {
+            step.verb();
+            const double pitch = step.track ? TestMedia::TrackFrequency(step.track) : 0;
+            const bool done =
+                QTest::qWaitFor([&] { return step.track ? monitor.hears(pitch) : monitor.pitch() == 0; }, 5000);
+            QVERIFY2(done, qPrintable(QStringLiteral("round %1, %2: %3 Hz expected within 5 s; the sink plays %4 Hz")
+                                          .arg(round)
+                                          .arg(QLatin1String(step.name))
+                                          .arg(pitch)
+                                          .arg(monitor.pitch())));
+            if (step.track)
+                QTest::qWait(++played * 283 % 900);
+        }
+    }
 }
 
 QTEST_MAIN(DeviceStressTest)

@@ -6,6 +6,8 @@
 #include "platform/disc/DiscSource.h"
 #include "platform/disc/DiscTime.h"
 
+#include <gst/audio/gstaudiobasesink.h>
+
 #include <algorithm>
 #include <array>
 
@@ -19,6 +21,24 @@ const DiscMedium::Track &homeTrack(const DiscMedium::Toc &toc)
     return audio == toc.tracks.end() ? toc.tracks.first() : *audio;
 }
 
+void unslave(GstBin *, GstBin *, GstElement *element, gpointer)
+{
+    if (GST_IS_AUDIO_BASE_SINK(element))
+        g_object_set(element, "slave-method", GST_AUDIO_BASE_SINK_SLAVE_NONE, nullptr);
+}
+
+// A PulseAudio sink's own clock can leap far ahead after a flushing seek on a stream that
+// stayed open through pauses, and never comes back: every later sample is then "late" and
+// the stream plays silence. The disc keeps time by the system clock instead, and its sink
+// writes on without correcting against its own clock.
+void keepTimeByTheSystemClock(GstElement *pipeline)
+{
+    GstClock *clock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline), clock);
+    gst_object_unref(clock);
+    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(unslave), nullptr);
+}
+
 } // namespace
 
 std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, const SinkFactory &audioSink)
@@ -26,6 +46,7 @@ std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, con
     if (!medium || medium->toc().tracks.isEmpty())
         return nullptr;
     GstElement *pipeline = gst_pipeline_new("cd");
+    keepTimeByTheSystemClock(pipeline);
     GstElement *appsrc = makeElement("appsrc");
     GstElement *volume = makeElement("volume");
     GstElement *convert = makeElement("audioconvert");

@@ -1,5 +1,6 @@
 #include "AudioCapture.h"
 
+#include "AppSinkBytes.h"
 #include "platform/device/DeviceControl.h"
 
 #include <QtEndian>
@@ -41,20 +42,12 @@ void AudioCapture::attach(DeviceControl &mm)
 GstFlowReturn AudioCapture::onNewSample(GstAppSink *appsink, gpointer capture)
 {
     auto *self = static_cast<AudioCapture *>(capture);
-    GstSample *sample = gst_app_sink_pull_sample(appsink);
-    if (!sample)
-        return GST_FLOW_EOS;
-    GstMapInfo map;
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+    return TakeAppSinkBytes(appsink, [self](const guint8 *data, gsize size) {
         const std::lock_guard lock(self->mutex);
         if (self->firstBuffer == 0)
             self->firstBuffer = g_get_monotonic_time();
-        self->kept.append(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
+        self->kept.append(reinterpret_cast<const char *>(data), qsizetype(size));
+    });
 }
 
 QByteArray AudioCapture::samples() const
