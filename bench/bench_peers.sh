@@ -385,7 +385,7 @@ clicks_ours() {
   sleep 1
   read_geometry
   track_list=$((HEIGHT - 2610 / 15))
-  time_click list_double_click 1 mousemove --sync $((X + 2115 / 15 / 2)) $((Y + track_list + 8)) click --repeat 2 1
+  time_click list_double_click 1 mousemove --sync $((X + 2115 / 15 / 2)) $((Y + track_list + 8)) click --repeat 2 --delay 12 1
   finish "$player"
 }
 
