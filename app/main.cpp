@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -21,6 +23,10 @@ constexpr int ShutDownMs = 500;
 
 int main(int argc, char **argv)
 {
+    // The panel's first text waits for the font configuration, some forty files
+    // to parse; it is read while the display is being connected, not after.
+    std::thread fontConfiguration(FcInit);
+
     // A Wayland compositor ignores the position a window asks for; on XWayland
     // the panel comes back where it was left.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -30,6 +36,7 @@ int main(int argc, char **argv)
     const QString title = QString::fromLatin1(AppInfo::Title);
     QApplication::setApplicationName(title);
     ProcessSetup::Apply();
+    fontConfiguration.join();
 
     // "Open with": the desktop passes one file or disc. A bad one is reported and
     // the panel starts as without it.
