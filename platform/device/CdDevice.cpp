@@ -66,7 +66,6 @@ std::unique_ptr<CdDevice> CdDevice::open(std::unique_ptr<DiscMedium> medium, con
     device->readToc();
     if (!device->preroll())
         return nullptr;
-    device->rest();
     return device;
 }
 

@@ -360,6 +360,7 @@ void DeviceEngine::finishOpen(const std::shared_ptr<Opening> &job)
     }
     for (const auto &verb : job->kept)
         verb(*openDevice);
+    openDevice->restUnlessPlayed();
 }
 
 void DeviceEngine::letGo()

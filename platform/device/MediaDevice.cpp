@@ -115,6 +115,12 @@ void MediaDevice::rest()
     gst_element_set_state(pipeline, GST_STATE_READY);
 }
 
+void MediaDevice::restUnlessPlayed()
+{
+    if (state == State::Stopped)
+        rest();
+}
+
 void MediaDevice::setTracks(const QList<Track> &tracks, qint64 startTime)
 {
     trackTable = tracks;

@@ -61,6 +61,9 @@ public:
     void setMuted(bool muted);
     // Mutes it and stops its timers, before it leaves for the thread that frees it.
     void silence();
+    // Made prerolled, so that a first play sounds at once: one opened for
+    // anything else lets go of the sound server until it plays.
+    void restUnlessPlayed();
 
     // How long a device with an idle source keeps its stream while not playing; tests shorten it.
     static void setRestAfter(int milliseconds);
