@@ -8,7 +8,9 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QTimer>
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <atomic>
@@ -22,6 +24,23 @@ namespace {
 GstElement *makeAudioSink()
 {
     return MediaDevice::makeElement("autoaudiosink");
+}
+
+// A moment after the panel is up, the worker loads the libraries a disc's first
+// play would load while the user waits: its chain's plugins and, through the
+// sink's (what autoaudiosink picks on a PulseAudio or PipeWire desktop), the
+// sound server's client library, some 10 ms in all. Loading them is
+// not starting GStreamer, whose registry would cost the resting panel megabytes.
+constexpr int PluginLoadDelayMs = 1000;
+
+void loadDiscChainPlugins()
+{
+    for (const char *plugin : {"libgstapp.so", "libgstvolume.so", "libgstaudioconvert.so", "libgstaudioresample.so",
+                               "libgstautodetect.so", "libgstpulseaudio.so"}) {
+        // Kept loaded for good: GStreamer's own load of the file then finds it there.
+        // One that is missing is no error: GStreamer reports it when it needs it.
+        dlopen((QByteArrayLiteral(GST_PLUGINS_DIR "/") + plugin).constData(), RTLD_NOW | RTLD_LOCAL);
+    }
 }
 
 GstElement *makeVideoSink()
@@ -149,6 +168,7 @@ void DeviceEngine::releaseMedia()
     held = false;
     for (std::function<void()> &work : std::exchange(heldWork, {}))
         onWorker(std::move(work));
+    QTimer::singleShot(PluginLoadDelayMs, &workerContext, loadDiscChainPlugins);
 }
 
 void DeviceEngine::enter(Phase next)
