@@ -168,7 +168,8 @@ void DeviceEngine::releaseMedia()
     held = false;
     for (std::function<void()> &work : std::exchange(heldWork, {}))
         onWorker(std::move(work));
-    QTimer::singleShot(PluginLoadDelayMs, &workerContext, loadDiscChainPlugins);
+    // Timed here, not on the worker: a timer moved there is lost if the worker ends first.
+    QTimer::singleShot(PluginLoadDelayMs, this, [this] { onWorker(loadDiscChainPlugins); });
 }
 
 void DeviceEngine::enter(Phase next)
