@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The player side by side with its yardsticks, in one private X server with one
 # private sound server (PulseAudio, a null sink) and one private session bus:
-# start-up beside a bare Qt window of the panel's size (bench/bare_window), idle
-# cost and idle memory beside a window that refreshes the panel's fields and
+# start-up beside a bare Qt window of the panel's size (bench/bare_window), and
+# beside the window below, which lays out the panel's field texts before it maps;
+# idle cost and idle memory beside a window that refreshes the panel's fields and
 # cells as the panel does (bench/refresh_window), playback CPU and memory beside
 # gst-launch-1.0 running the same pipeline into the same sink, and clicks of
 # each kind to the sound they ask for, beside a prerolled pipeline that a button
@@ -421,7 +422,7 @@ panel="$WIDTH $HEIGHT"
 cmd[bare]="env $bare $panel"
 cmd[refresh]="env $refresh $panel"
 cmd[refresh_wav]=${cmd[refresh]}
-for name in ours ours_nodisc bare; do startup "$name"; done
+for name in ours ours_nodisc bare refresh; do startup "$name"; done
 clicks_ours
 clicks_floor
 # Playback groups; refresh_wav, a panel's refresh beside playbin, makes the WAV group's yardstick the sum of the two.
@@ -445,7 +446,7 @@ done
 res=$work/results
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((r = 0; r < rounds; r++)); do
-  for name in $(rotate "$r" ours ours_nodisc bare); do startup "$name"; done
+  for name in $(rotate "$r" ours ours_nodisc bare refresh); do startup "$name"; done
   # shellcheck disable=SC2046 # the rotated words are the cases
   together showing "$idle_window" $(rotate "$r" ours refresh)
   ((r > 0)) || breakdown ours >"$work/threads"
@@ -515,6 +516,9 @@ echo "(clicks: of the per-round differences ours - floor, ms)."
 echo
 row "start to first mapped window, disc" ms ours.startup "bare window" bare.startup "≤ 1.3×"
 row "start to first mapped window, none" ms ours_nodisc.startup "bare window" bare.startup "≤ 1.3×"
+# What text alone costs before the first map: the panel's first frame has its fields' text.
+row "refresh window's own start-up" ms refresh.startup "bare window" bare.startup
+row "start to first mapped window, disc" ms ours.startup "refresh window" refresh.startup
 row "idle with a disc, CPU" s/min ours.cpu "refresh window" refresh.cpu "≤ 1.3×"
 row "idle with a disc, wakeups" /min ours.wakeups "refresh window" refresh.wakeups "≤ 300"
 row "idle RSS" MB ours.rss "refresh window" refresh.rss "≤ 36"
